@@ -1,0 +1,45 @@
+#include "app/TK370Application.h"
+
+namespace
+{
+class PlaceholderContent : public juce::Component
+{
+public:
+    PlaceholderContent() { setSize (1000, 636); }
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff242424)); }
+};
+} // namespace
+
+void TK370Application::initialise (const juce::String&)
+{
+    mainWindow = std::make_unique<MainWindow> (getApplicationName() + " V" + getApplicationVersion());
+}
+
+void TK370Application::shutdown()
+{
+    mainWindow = nullptr;
+}
+
+void TK370Application::systemRequestedQuit()
+{
+    mainWindow = nullptr;
+    quit();
+}
+
+TK370Application::MainWindow::MainWindow (const juce::String& title)
+    : DocumentWindow (title,
+                      juce::Desktop::getInstance().getDefaultLookAndFeel().findColour (
+                          juce::ResizableWindow::backgroundColourId),
+                      DocumentWindow::minimiseButton | DocumentWindow::closeButton)
+{
+    setUsingNativeTitleBar (false);
+    setContentOwned (new PlaceholderContent(), true);
+    setTitleBarHeight (44);
+    centreWithSize (getWidth(), getHeight());
+    setVisible (true);
+}
+
+void TK370Application::MainWindow::closeButtonPressed()
+{
+    juce::JUCEApplication::getInstance()->systemRequestedQuit();
+}
