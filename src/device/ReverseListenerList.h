@@ -1,0 +1,78 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <vector>
+
+/** A list of listener pointers (not owned) that is told from the last registered entry to the first.
+
+    The index is clamped to the list's current size before each call, so a listener may remove itself
+    (or others) from inside a call; a listener added during a walk is not called in that walk. The lock
+    guards only the list itself, never a call, so a listener may block or re-enter freely.
+*/
+template <typename Listener>
+class ReverseListenerList
+{
+public:
+    /** Appends the listener; null and listeners already in the list are ignored. */
+    void add (Listener* listener)
+    {
+        const juce::ScopedLock sl (lock);
+        if (listener != nullptr && std::find (items.begin(), items.end(), listener) == items.end())
+            items.push_back (listener);
+    }
+
+    /** Removes the first entry equal to the listener, keeping the order of the rest. */
+    void remove (Listener* listener)
+    {
+        const juce::ScopedLock sl (lock);
+        auto found = std::find (items.begin(), items.end(), listener);
+        if (found == items.end())
+            return;
+        items.erase (found);
+        if (items.size() < items.capacity() / 2)
+            items.shrink_to_fit();
+    }
+
+    bool contains (Listener* listener) const
+    {
+        const juce::ScopedLock sl (lock);
+        return std::find (items.begin(), items.end(), listener) != items.end();
+    }
+
+    int size() const
+    {
+        const juce::ScopedLock sl (lock);
+        return (int) items.size();
+    }
+
+    void clear()
+    {
+        const juce::ScopedLock sl (lock);
+        items.clear();
+        items.shrink_to_fit();
+    }
+
+    /** Calls callback (Listener&) on every entry, last registered first. */
+    template <typename Callback>
+    void callReverse (Callback&& callback)
+    {
+        for (int index = size() - 1;; --index)
+        {
+            Listener* listener = nullptr;
+            {
+                const juce::ScopedLock sl (lock);
+                index = std::min (index, (int) items.size() - 1);
+                if (index < 0)
+                    return;
+                listener = items[(size_t) index];
+            }
+            callback (*listener);
+        }
+    }
+
+private:
+    std::vector<Listener*> items;
+    juce::CriticalSection lock;
+};

@@ -1,0 +1,77 @@
+#include "device/ReverseListenerList.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace
+{
+struct Probe
+{
+    int id = 0;
+    std::function<void()> onCall;
+};
+} // namespace
+
+TEST (ReverseListenerListTest, LastRegisteredFirstWithoutNullsOrDuplicates)
+{
+    Probe a{ 1 }, b{ 2 }, c{ 3 };
+    ReverseListenerList<Probe> list;
+    list.add (&a);
+    list.add (nullptr);
+    list.add (&b);
+    list.add (&a);
+    list.add (&c);
+    EXPECT_EQ (list.size(), 3);
+
+    std::vector<int> order;
+    list.callReverse ([&] (Probe& p) { order.push_back (p.id); });
+    EXPECT_EQ (order, (std::vector<int>{ 3, 2, 1 }));
+
+    list.remove (&b);
+    order.clear();
+    list.callReverse ([&] (Probe& p) { order.push_back (p.id); });
+    EXPECT_EQ (order, (std::vector<int>{ 3, 1 }));
+}
+
+TEST (ReverseListenerListTest, ListenersMayLeaveOrJoinDuringAWalk)
+{
+    Probe a{ 1 }, b{ 2 }, c{ 3 }, d{ 4 };
+    ReverseListenerList<Probe> list;
+    for (auto* p : { &a, &b, &c })
+        list.add (p);
+
+    // c removes itself and adds d: the walk goes on with b and a, and d waits for the next walk.
+    c.onCall = [&]
+    {
+        list.remove (&c);
+        list.add (&d);
+    };
+    std::vector<int> order;
+    list.callReverse (
+        [&] (Probe& p)
+        {
+            order.push_back (p.id);
+            if (p.onCall)
+                p.onCall();
+        });
+    EXPECT_EQ (order, (std::vector<int>{ 3, 2, 1 }));
+
+    // b removes an entry already called and itself: the index is clamped and a is still called.
+    b.onCall = [&]
+    {
+        list.remove (&d);
+        list.remove (&b);
+    };
+    order.clear();
+    list.callReverse (
+        [&] (Probe& p)
+        {
+            order.push_back (p.id);
+            if (p.onCall)
+                p.onCall();
+        });
+    EXPECT_EQ (order, (std::vector<int>{ 4, 2, 1 }));
+    EXPECT_EQ (list.size(), 1);
+}

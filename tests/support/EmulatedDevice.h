@@ -1,0 +1,98 @@
+#pragma once
+
+#include "foundation/Bytes.h"
+#include "support/InMemoryMidiBackend.h"
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <vector>
+
+/** A device frame as the emulated device reads it, in either the full or the header-less form. */
+struct DeviceFrame
+{
+    bool hasHeader = false;
+    int kind = -1; // 0x11 or 0x12 with the header; -1 without
+    juce::uint32 command = 0;
+    Bytes body; // the bytes after the command, up to the byte before F7, as they stand
+
+    /** None for messages that are not a device frame (channel messages, firmware-loader messages). */
+    static std::optional<DeviceFrame> parse (const juce::MidiMessage& message);
+};
+
+/** The device as the editor sees it: a MIDI port pair in an InMemoryMidiBackend.
+
+    It records every message it receives and answers through command handlers keyed by command code.
+    Replies wait in a queue until the test pumps them, on the calling thread or on a separate thread
+    standing for the MIDI input thread; they reach the link through the input's callback path.
+*/
+class EmulatedDevice
+{
+public:
+    struct Config
+    {
+        juce::String inputName = "VZL50 MIDI";  // the editor's input: what the device sends on
+        juce::String outputName = "VZL50 MIDI"; // the editor's output: what the device listens on
+        juce::String inputIdentifier = "emulated-device-in";
+        juce::String outputIdentifier = "emulated-device-out";
+    };
+
+    /** Receives one frame sent to the device; replies through queueReply. */
+    using Handler = std::function<void (EmulatedDevice& device, const DeviceFrame& frame)>;
+
+    explicit EmulatedDevice (InMemoryMidiBackend& backend);
+    EmulatedDevice (InMemoryMidiBackend& backend, Config config);
+    ~EmulatedDevice();
+
+    void plug();
+    void unplug();
+    bool isPlugged() const;
+    const Config& getConfig() const noexcept { return config; }
+
+    // What the device received.
+    std::vector<juce::MidiMessage> getReceived() const;
+    void clearReceived();
+    /** Frames received with this command. */
+    int countReceived (juce::uint32 command) const;
+
+    // Behaviour.
+    void setHandler (juce::uint32 command, Handler handler);
+    /** A silent command is recorded but not answered. */
+    void setSilent (juce::uint32 command, bool silent);
+    /** The probe reply's byte 13 (0 waits for firmware, 1 normal) and byte 14 (2: header-less from now on).
+     */
+    void setProbeReply (int deviceMode, int variantByte);
+
+    // Replies.
+    void queueReply (const juce::MidiMessage& reply);
+    int getPendingReplyCount() const;
+    /** Delivers the replies queued so far on the calling thread; returns how many reached the editor. */
+    int pumpReplies();
+    /** The same on a separate thread, which is joined before returning. */
+    int pumpRepliesOnInputThread();
+    /** Hands any message to the editor's input now, on the calling thread. */
+    bool send (const juce::MidiMessage& message);
+
+    /** A full-form frame from the device: header, kind 0x12, command, payload as given. */
+    static juce::MidiMessage makeReply (juce::uint32 command, const Bytes& payload);
+
+private:
+    void receive (const juce::MidiMessage& message);
+    void answerProbe (const DeviceFrame& frame);
+
+    InMemoryMidiBackend& backend;
+    Config config;
+    std::atomic<bool> plugged{ false };
+
+    mutable std::mutex lock;
+    std::vector<juce::MidiMessage> received;
+    std::deque<juce::MidiMessage> pendingReplies;
+    std::map<juce::uint32, Handler> handlers;
+    std::set<juce::uint32> silent;
+    int probeDeviceMode = 1;
+    int probeVariantByte = 0;
+};

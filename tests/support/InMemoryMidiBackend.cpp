@@ -1,0 +1,283 @@
+#include "support/InMemoryMidiBackend.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace
+{
+struct PortRecord
+{
+    juce::String name, identifier;
+    InMemoryMidiBackend::Sink sink;
+    bool present = true;
+};
+
+struct OpenInputRecord
+{
+    std::shared_ptr<PortRecord> port;
+    MidiPortBackend::Receiver* receiver = nullptr;
+    bool started = false;
+};
+
+struct OpenOutputRecord
+{
+    std::shared_ptr<PortRecord> port;
+};
+} // namespace
+
+struct InMemoryMidiBackend::State
+{
+    mutable std::mutex lock;
+    std::vector<std::shared_ptr<PortRecord>> inputs, outputs;
+    std::vector<OpenInputRecord*> openInputs;
+    std::vector<OpenOutputRecord*> openOutputs;
+    std::map<juce::String, bool> refused;
+    std::map<juce::String, int> openCounts;
+
+    static std::shared_ptr<PortRecord> find (const std::vector<std::shared_ptr<PortRecord>>& ports,
+                                             const juce::String& identifier)
+    {
+        for (const auto& port : ports)
+            if (port->identifier == identifier)
+                return port;
+        return nullptr;
+    }
+
+    static void remove (std::vector<std::shared_ptr<PortRecord>>& ports, const juce::String& identifier)
+    {
+        for (auto it = ports.begin(); it != ports.end();)
+        {
+            if ((*it)->identifier == identifier)
+            {
+                (*it)->present = false;
+                it = ports.erase (it);
+            }
+            else
+            {
+                ++it;
+            }
+        }
+    }
+
+    static juce::Array<juce::MidiDeviceInfo> list (const std::vector<std::shared_ptr<PortRecord>>& ports)
+    {
+        juce::Array<juce::MidiDeviceInfo> devices;
+        for (const auto& port : ports)
+            devices.add ({ port->name, port->identifier });
+        return devices;
+    }
+};
+
+namespace
+{
+using State = InMemoryMidiBackend::State;
+
+class InMemoryInputPort : public MidiPortBackend::InputPort
+{
+public:
+    InMemoryInputPort (std::shared_ptr<State> s, std::shared_ptr<PortRecord> port,
+                       MidiPortBackend::Receiver& receiver)
+        : state (std::move (s))
+    {
+        record.port = std::move (port);
+        record.receiver = &receiver;
+        const std::lock_guard<std::mutex> guard (state->lock);
+        state->openInputs.push_back (&record);
+    }
+
+    ~InMemoryInputPort() override
+    {
+        const std::lock_guard<std::mutex> guard (state->lock);
+        auto& open = state->openInputs;
+        open.erase (std::remove (open.begin(), open.end(), &record), open.end());
+    }
+
+    juce::String getName() const override { return record.port->name; }
+    juce::String getIdentifier() const override { return record.port->identifier; }
+
+    void start() override
+    {
+        const std::lock_guard<std::mutex> guard (state->lock);
+        record.started = true;
+    }
+
+    void stop() override
+    {
+        const std::lock_guard<std::mutex> guard (state->lock);
+        record.started = false;
+    }
+
+private:
+    std::shared_ptr<State> state;
+    OpenInputRecord record;
+};
+
+class InMemoryOutputPort : public MidiPortBackend::OutputPort
+{
+public:
+    InMemoryOutputPort (std::shared_ptr<State> s, std::shared_ptr<PortRecord> port)
+        : state (std::move (s))
+    {
+        record.port = std::move (port);
+        const std::lock_guard<std::mutex> guard (state->lock);
+        state->openOutputs.push_back (&record);
+    }
+
+    ~InMemoryOutputPort() override
+    {
+        const std::lock_guard<std::mutex> guard (state->lock);
+        auto& open = state->openOutputs;
+        open.erase (std::remove (open.begin(), open.end(), &record), open.end());
+    }
+
+    juce::String getName() const override { return record.port->name; }
+    juce::String getIdentifier() const override { return record.port->identifier; }
+
+    void sendNow (const juce::MidiMessage& message) override
+    {
+        InMemoryMidiBackend::Sink sink;
+        {
+            const std::lock_guard<std::mutex> guard (state->lock);
+            if (record.port->present)
+                sink = record.port->sink;
+        }
+        if (sink)
+            sink (message);
+    }
+
+    void stopBackgroundThread() override {}
+
+private:
+    std::shared_ptr<State> state;
+    OpenOutputRecord record;
+};
+} // namespace
+
+InMemoryMidiBackend::InMemoryMidiBackend()
+    : state (std::make_shared<State>())
+{
+}
+
+InMemoryMidiBackend::~InMemoryMidiBackend() = default;
+
+void InMemoryMidiBackend::addInput (const juce::String& name, const juce::String& identifier)
+{
+    const std::lock_guard<std::mutex> guard (state->lock);
+    state->inputs.push_back (std::make_shared<PortRecord> (PortRecord{ name, identifier, {}, true }));
+}
+
+void InMemoryMidiBackend::addOutput (const juce::String& name, const juce::String& identifier, Sink sink)
+{
+    const std::lock_guard<std::mutex> guard (state->lock);
+    state->outputs.push_back (
+        std::make_shared<PortRecord> (PortRecord{ name, identifier, std::move (sink), true }));
+}
+
+void InMemoryMidiBackend::removeInput (const juce::String& identifier)
+{
+    const std::lock_guard<std::mutex> guard (state->lock);
+    State::remove (state->inputs, identifier);
+}
+
+void InMemoryMidiBackend::removeOutput (const juce::String& identifier)
+{
+    const std::lock_guard<std::mutex> guard (state->lock);
+    State::remove (state->outputs, identifier);
+}
+
+void InMemoryMidiBackend::setRefuseOpen (const juce::String& identifier, bool refuse)
+{
+    const std::lock_guard<std::mutex> guard (state->lock);
+    state->refused[identifier] = refuse;
+}
+
+bool InMemoryMidiBackend::deliver (const juce::String& inputIdentifier, const juce::MidiMessage& message)
+{
+    Receiver* receiver = nullptr;
+    {
+        const std::lock_guard<std::mutex> guard (state->lock);
+        for (auto* open : state->openInputs)
+            if (open->started && open->port->present && open->port->identifier == inputIdentifier)
+                receiver = open->receiver;
+    }
+    // Called unlocked, as a platform input thread would: the receiver may close the port meanwhile.
+    if (receiver == nullptr)
+        return false;
+    receiver->handleIncomingMidiMessage (inputIdentifier, message);
+    return true;
+}
+
+bool InMemoryMidiBackend::isInputOpen (const juce::String& identifier) const
+{
+    const std::lock_guard<std::mutex> guard (state->lock);
+    return std::any_of (state->openInputs.begin(), state->openInputs.end(),
+                        [&] (auto* open) { return open->port->identifier == identifier; });
+}
+
+bool InMemoryMidiBackend::isInputStarted (const juce::String& identifier) const
+{
+    const std::lock_guard<std::mutex> guard (state->lock);
+    return std::any_of (state->openInputs.begin(), state->openInputs.end(),
+                        [&] (auto* open) { return open->started && open->port->identifier == identifier; });
+}
+
+bool InMemoryMidiBackend::isOutputOpen (const juce::String& identifier) const
+{
+    const std::lock_guard<std::mutex> guard (state->lock);
+    return std::any_of (state->openOutputs.begin(), state->openOutputs.end(),
+                        [&] (auto* open) { return open->port->identifier == identifier; });
+}
+
+int InMemoryMidiBackend::getOpenPortCount() const
+{
+    const std::lock_guard<std::mutex> guard (state->lock);
+    return (int) (state->openInputs.size() + state->openOutputs.size());
+}
+
+int InMemoryMidiBackend::getOpenCount (const juce::String& identifier) const
+{
+    const std::lock_guard<std::mutex> guard (state->lock);
+    auto found = state->openCounts.find (identifier);
+    return found != state->openCounts.end() ? found->second : 0;
+}
+
+juce::Array<juce::MidiDeviceInfo> InMemoryMidiBackend::getInputs()
+{
+    const std::lock_guard<std::mutex> guard (state->lock);
+    return State::list (state->inputs);
+}
+
+juce::Array<juce::MidiDeviceInfo> InMemoryMidiBackend::getOutputs()
+{
+    const std::lock_guard<std::mutex> guard (state->lock);
+    return State::list (state->outputs);
+}
+
+std::unique_ptr<MidiPortBackend::InputPort> InMemoryMidiBackend::openInput (const juce::String& identifier,
+                                                                            Receiver& receiver)
+{
+    std::shared_ptr<PortRecord> port;
+    {
+        const std::lock_guard<std::mutex> guard (state->lock);
+        port = State::find (state->inputs, identifier);
+        if (port == nullptr || state->refused[identifier])
+            return nullptr;
+        ++state->openCounts[identifier];
+    }
+    return std::make_unique<InMemoryInputPort> (state, std::move (port), receiver);
+}
+
+std::unique_ptr<MidiPortBackend::OutputPort> InMemoryMidiBackend::openOutput (const juce::String& identifier)
+{
+    std::shared_ptr<PortRecord> port;
+    {
+        const std::lock_guard<std::mutex> guard (state->lock);
+        port = State::find (state->outputs, identifier);
+        if (port == nullptr || state->refused[identifier])
+            return nullptr;
+        ++state->openCounts[identifier];
+    }
+    return std::make_unique<InMemoryOutputPort> (state, std::move (port));
+}
