@@ -5,6 +5,11 @@
 
 #include <cmath>
 
+namespace
+{
+constexpr int chevronSpace = 19;
+} // namespace
+
 DVCombox::DVCombox (const juce::XmlElement& element)
 {
     const auto s = ControlSupport::uiScale();
@@ -158,5 +163,7 @@ void DVCombox::paint (juce::Graphics& g)
         return;
     g.setColour (juce::Colour (itemTextColour));
     g.setFont (font);
-    g.drawText ("  " + juce::translate (getShownItemName()), box, juce::Justification::centredLeft, true);
+    // Long names end in an ellipsis before the chevron rather than running under it.
+    g.drawText ("  " + juce::translate (getShownItemName()), box.withTrimmedRight (chevronSpace),
+                juce::Justification::centredLeft, true);
 }

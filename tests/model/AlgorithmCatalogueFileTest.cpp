@@ -133,6 +133,24 @@ TEST_F (ShippedCatalogue, ControlRangesAndDefaultsAreUsable)
     EXPECT_EQ (valueTypesSeen, (std::set<int>{ twoDecimals, tempoDivision, wholeNumber, oneDecimal }));
 }
 
+TEST_F (ShippedCatalogue, KnobValueTextsFitTheirValueBox)
+{
+    // The box is 45 wide less the label's 5-pixel borders, and the label squeezes text to 70 %.
+    const juce::Font font (16.0f);
+    const auto roomAtFullWidth = (45.0f - 10.0f) / 0.7f;
+    forEachAlgorithm (
+        [&] (int, const AlgorithmModel& algorithm)
+        {
+            for (auto* knob : algorithm.knobs)
+                for (auto value : { knob->getMinimum(), knob->getMaximum(), knob->defaultValue })
+                {
+                    const auto text = knob->getTextFromValue (value);
+                    EXPECT_LE (font.getStringWidthFloat (text), roomAtFullWidth)
+                        << describe (algorithm) << " " << knob->name << ": " << text;
+                }
+        });
+}
+
 TEST_F (ShippedCatalogue, BoundKnobsNameATempoSwitchOfTheirAlgorithm)
 {
     int bound = 0;
