@@ -8,7 +8,7 @@ packages=(
     juce-modules-source nlohmann-json3-dev libeigen3-dev libsoxr-dev
     libasound2-dev libfreetype-dev libcurl4-openssl-dev libx11-dev libxrandr-dev
     libxinerama-dev libxcursor-dev libxext-dev libgl-dev libpng-dev libjpeg-dev zlib1g-dev
-    xvfb xauth x11-utils imagemagick fonts-dejavu-core
+    xvfb xauth x11-utils openbox imagemagick fonts-dejavu-core
     fonts-noto-cjk fonts-droid-fallback fonttools
     clang libclang-rt-14-dev
 )

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ArtLook.h"
+#include "ArtRegistry.h"
+
+/** The pictures of the program, in groups. Each group adds its pictures with their drawing functions. */
+namespace Artwork
+{
+/** Slider tracks, fills and caps, switches, check boxes, the drop-down arrow and the browse buttons. */
+void addControls (ArtRegistry& registry, const ArtLook& look);
+
+/** The per-module pictures: chain-strip icons, power buttons and slider fills, and the shared "off" button.
+ */
+void addModules (ArtRegistry& registry, const ArtLook& look);
+
+/** The main screen's and the preset table's buttons; the captioned ones in English and Chinese. */
+void addButtons (ArtRegistry& registry, const ArtLook& look);
+
+/** The About page's pictures. */
+void addPages (ArtRegistry& registry, const ArtLook& look);
+
+inline void addAll (ArtRegistry& registry, const ArtLook& look)
+{
+    addControls (registry, look);
+    addModules (registry, look);
+    addButtons (registry, look);
+    addPages (registry, look);
+}
+} // namespace Artwork
