@@ -1,0 +1,63 @@
+#include "controls/ControlSupport.h"
+
+#include "foundation/ConstVar.h"
+#include "foundation/ResLoader.h"
+#include "foundation/Resources.h"
+#include "foundation/SharedKeys.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace ControlSupport
+{
+float uiScale()
+{
+    return ConstVar::getInstance()->getUiScale();
+}
+
+int scaled (double pixels)
+{
+    return (int) (pixels * (double) uiScale());
+}
+
+void storeParamId (juce::Component& control, int elementId)
+{
+    control.getProperties().set (SharedKeys::PARAM_ID, elementId);
+}
+
+int paramIdOf (const juce::Component& control, int whenMissing)
+{
+    const auto& properties = control.getProperties();
+    if (!properties.contains (SharedKeys::PARAM_ID))
+        return whenMissing;
+    return properties[SharedKeys::PARAM_ID].toString().getIntValue() - 1;
+}
+
+juce::Image embeddedImage (const juce::String& tableName)
+{
+    return ResLoader::getInstance()->getImage (tableName);
+}
+
+juce::Image resourceFileImage (const juce::String& relativePath)
+{
+    const juce::File file (getResourcePath() + relativePath);
+    if (!file.existsAsFile())
+        return {};
+    return juce::ImageCache::getFromFile (file);
+}
+
+void drawStretched (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area)
+{
+    if (!image.isValid() || area.isEmpty())
+        return;
+    g.drawImage (image, area.getX(), area.getY(), area.getWidth(), area.getHeight(), 0, 0, image.getWidth(),
+                 image.getHeight());
+}
+
+float toSixDigits (double value)
+{
+    char text[64] = {};
+    std::snprintf (text, sizeof (text), "%g", value);
+    return (float) std::strtod (text, nullptr);
+}
+} // namespace ControlSupport

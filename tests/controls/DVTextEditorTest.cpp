@@ -1,0 +1,50 @@
+#include "controls/DVTextEditor.h"
+
+#include "support/ControlTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+std::unique_ptr<DVTextEditor> makeField (const juce::String& attributes)
+{
+    auto element = parseElement ("<TextEditor " + attributes + "/>");
+    return std::make_unique<DVTextEditor> (*element);
+}
+} // namespace
+
+TEST (DVTextEditorTest, BoundsFromCentreAndSize)
+{
+    const juce::String geometry = "CenterX=\"100\" CenterY=\"50\" SizeW=\"120\" SizeH=\"30\"";
+    EXPECT_EQ (makeField (geometry)->getBounds(), juce::Rectangle<int> (40, 35, 120, 30));
+    {
+        const ScopedUiScale scale (2.0f);
+        EXPECT_EQ (makeField (geometry)->getBounds(), juce::Rectangle<int> (80, 70, 240, 60));
+    }
+    {
+        const ScopedUiScale scale (0.8f);
+        EXPECT_EQ (makeField (geometry)->getBounds(), juce::Rectangle<int> (32, 28, 96, 24));
+    }
+    EXPECT_TRUE (makeField ("")->getBounds().isEmpty());
+}
+
+TEST (DVTextEditorTest, ReadsItsParameter)
+{
+    auto field = makeField ("Name=\"Low Cut\" Dmin=\"20\" Dmax=\"12\" default=\"30\" idx=\"6\" ID=\"2\"");
+    EXPECT_EQ (field->name, "Low Cut");
+    EXPECT_DOUBLE_EQ (field->deviceMaximum, 12.0);
+    EXPECT_DOUBLE_EQ (field->deviceMinimum, 20.0);
+    EXPECT_DOUBLE_EQ (field->maximum, 12.0);
+    EXPECT_DOUBLE_EQ (field->minimum, 20.0);
+    EXPECT_DOUBLE_EQ (field->step, 1.0);
+    EXPECT_DOUBLE_EQ (field->defaultValue, 30.0);
+    EXPECT_EQ (field->key, 6);
+    EXPECT_EQ (field->getParamId(), 1);
+    EXPECT_TRUE (field->getText().isEmpty());
+    EXPECT_EQ (field->getName(), "");
+
+    auto ranged = makeField ("Dmax=\"12\" Max=\"9\" Min=\"-3\"");
+    EXPECT_DOUBLE_EQ (ranged->maximum, 9.0);
+    EXPECT_DOUBLE_EQ (ranged->minimum, -3.0);
+    EXPECT_EQ (ranged->getParamId(), -1);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+/** Sets the layout scale for the life of the object and puts 1.0 back afterwards. */
+class ScopedUiScale
+{
+public:
+    explicit ScopedUiScale (float scale);
+    ~ScopedUiScale();
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (ScopedUiScale)
+};
+
+/** The element that the text parses to; the test fails when the text is not XML. */
+std::unique_ptr<juce::XmlElement> parseElement (const juce::String& text);
+
+/** Runs the message loop for a moment, so that asynchronous notifications arrive. */
+void deliverPendingMessages();
+
+/** Counts what a slider tells its listeners, keeping the value of each report. */
+struct SliderReports : juce::Slider::Listener
+{
+    void sliderValueChanged (juce::Slider* slider) override { changedValues.add (slider->getValue()); }
+    void sliderDragStarted (juce::Slider*) override { ++dragStarts; }
+    void sliderDragEnded (juce::Slider* slider) override { dragEndValues.add (slider->getValue()); }
+
+    juce::Array<double> changedValues;
+    juce::Array<double> dragEndValues;
+    int dragStarts = 0;
+};
