@@ -40,6 +40,12 @@ public:
     /** Stores the factor, unless the factor now stored is below 0.3. */
     void setUiScale (float factor);
 
+    /** The connected device's firmware version from the preset manager (created when there is none
+        yet), as major "." minor in decimal: 0x0103 gives 1.3, 0x010A gives 1.10. */
+    juce::String getFirmwareVersion() const;
+    /** A 16-bit version (major in the high byte) as major "." minor. */
+    static juce::String formatFirmwareVersion (int version);
+
     /** Appends the device header: kind 1 in its write form, kind 0 in its request form; other kinds nothing. */
     static void appendFrameHeader (Bytes& bytes, int kind);
 
