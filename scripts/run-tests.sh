@@ -1,9 +1,30 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, on a virtual display with a window manager.
+# Builds everything and runs every test, on a virtual display with a window manager: the suite in
+# build/, the same suite under AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/, then
+# the fuzz targets (clang with libFuzzer, sanitized too) for a bounded time in build-fuzz/.
+# Arguments go to the suite's ctest.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${STROVANE_BUILD_DIR:-$root/build}"
-"$root/scripts/build.sh"
+asan_build="${STROVANE_ASAN_BUILD_DIR:-$root/build-asan}"
+fuzz_build="${STROVANE_FUZZ_BUILD_DIR:-$root/build-fuzz}"
+jobs="$(nproc)"
 
-cd "$build"
-"$root/scripts/with-desktop.sh" ctest --output-on-failure --parallel "$(nproc)" "$@"
+run_suite() {
+    local folder="$1"
+    shift
+    (cd "$folder" && "$root/scripts/with-desktop.sh" ctest --output-on-failure --parallel "$jobs" "$@")
+}
+
+"$root/scripts/build.sh"
+run_suite "$build" "$@"
+
+STROVANE_BUILD_DIR="$asan_build" "$root/scripts/build.sh" -DSTROVANE_SANITIZE=ON
+ASAN_OPTIONS="${ASAN_OPTIONS:-detect_stack_use_after_return=1}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" \
+    run_suite "$asan_build" "$@"
+
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-time_macros}"
+CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DSTROVANE_FUZZ=ON -DSTROVANE_SANITIZE=ON >/dev/null
+cmake --build "$fuzz_build" --parallel "$jobs" --target dispatcher_fuzz
+(cd "$fuzz_build" && ctest --output-on-failure -L fuzz)

@@ -84,11 +84,17 @@ void DevicePorts::openInput()
     auto previous = std::move (input);
     input = std::move (opened);
     if (previous != nullptr)
+    {
+        inputGate.close();
         previous->stop();
+    }
     previous.reset();
 
     if (input != nullptr)
+    {
+        inputGate.open();
         input->start();
+    }
 }
 
 void DevicePorts::closeOutput()
@@ -107,6 +113,7 @@ void DevicePorts::closeInput()
     if (input != nullptr)
     {
         setHeldInputIdentifier ({});
+        inputGate.close();
         input->stop();
         input.reset();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/MessageLockGate.h"
 #include "device/MidiPortBackend.h"
 
 /** Finds the device's input and output by name, opens and closes them, and tells whether the
@@ -36,6 +37,9 @@ public:
     bool hasOutput() const noexcept { return output != nullptr; }
     /** True when the identifier is that of the input held; safe on any thread. */
     bool isHeldInput (const juce::String& identifier) const;
+    /** Closed while no input is held, and closed before an input is stopped: a callback of the input
+        that waits for the message thread through it gives up instead of holding the stop. */
+    MessageLockGate& getInputGate() noexcept { return inputGate; }
     /** Sends at once on the open output, if any. */
     void sendNow (const juce::MidiMessage& message);
 
@@ -53,6 +57,7 @@ private:
     int inputIndex = -1;
     juce::String inputName;
     std::unique_ptr<MidiPortBackend::OutputPort> output;
+    MessageLockGate inputGate { false }; // outlives the input
     std::unique_ptr<MidiPortBackend::InputPort> input;
     MidiPortBackend::Receiver& callbackOwner;
     std::shared_ptr<MidiPortBackend> backend;

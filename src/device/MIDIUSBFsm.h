@@ -35,6 +35,8 @@ public:
 
     bool isEnabled() const noexcept { return enabled; }
     const DevicePorts& getPorts() const noexcept { return *ports; }
+    /** The gate through which deliveries of the held input wait for the message thread. */
+    MessageLockGate& getInputGate() noexcept { return ports->getInputGate(); }
 
     /** Fires MessageIn when the message comes from the input held; messages of other inputs are dropped. */
     void handleIncomingMidiMessage (const juce::String& sourceIdentifier,

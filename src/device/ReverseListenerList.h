@@ -7,8 +7,9 @@
 
 /** A list of listener pointers (not owned) that is told from the last registered entry to the first.
 
-    The index is clamped to the list's current size before each call, so a listener may remove itself
-    (or others) from inside a call; a listener added during a walk is not called in that walk. The lock
+    A walk calls each listener registered when it starts once, unless the listener has been removed by
+    the time its turn comes; so a listener may remove itself or others from inside a call, and nobody
+    is skipped or called twice for it. A listener added during a walk waits for the next one. The lock
     guards only the list itself, never a call, so a listener may block or re-enter freely.
 */
 template <typename Listener>
@@ -58,18 +59,14 @@ public:
     template <typename Callback>
     void callReverse (Callback&& callback)
     {
-        for (int index = size() - 1;; --index)
+        std::vector<Listener*> atStart;
         {
-            Listener* listener = nullptr;
-            {
-                const juce::ScopedLock sl (lock);
-                index = std::min (index, (int) items.size() - 1);
-                if (index < 0)
-                    return;
-                listener = items[(size_t) index];
-            }
-            callback (*listener);
+            const juce::ScopedLock sl (lock);
+            atStart = items;
         }
+        for (auto listener = atStart.rbegin(); listener != atStart.rend(); ++listener)
+            if (contains (*listener))
+                callback (**listener);
     }
 
 private:

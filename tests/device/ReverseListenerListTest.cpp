@@ -58,7 +58,7 @@ TEST (ReverseListenerListTest, ListenersMayLeaveOrJoinDuringAWalk)
         });
     EXPECT_EQ (order, (std::vector<int>{ 3, 2, 1 }));
 
-    // b removes an entry already called and itself: the index is clamped and a is still called.
+    // b removes an entry already called and itself: a is still called.
     b.onCall = [&]
     {
         list.remove (&d);
@@ -74,4 +74,24 @@ TEST (ReverseListenerListTest, ListenersMayLeaveOrJoinDuringAWalk)
         });
     EXPECT_EQ (order, (std::vector<int>{ 4, 2, 1 }));
     EXPECT_EQ (list.size(), 1);
+}
+
+TEST (ReverseListenerListTest, ARemovalOfAnEarlierEntryNeitherRepeatsNorSkipsTheOthers)
+{
+    Probe a{ 1 }, b{ 2 }, c{ 3 }, d{ 4 };
+    ReverseListenerList<Probe> list;
+    for (auto* p : { &a, &b, &c, &d })
+        list.add (p);
+
+    // d removes b, which has not been called yet: b is left out and d is not called again.
+    d.onCall = [&] { list.remove (&b); };
+    std::vector<int> order;
+    list.callReverse (
+        [&] (Probe& p)
+        {
+            order.push_back (p.id);
+            if (p.onCall)
+                p.onCall();
+        });
+    EXPECT_EQ (order, (std::vector<int>{ 4, 3, 1 }));
 }

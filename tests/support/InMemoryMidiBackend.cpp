@@ -1,8 +1,11 @@
 #include "support/InMemoryMidiBackend.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace
@@ -19,6 +22,7 @@ struct OpenInputRecord
     std::shared_ptr<PortRecord> port;
     MidiPortBackend::Receiver* receiver = nullptr;
     bool started = false;
+    std::vector<std::thread::id> callbackThreads; // threads inside a callback of this input
 };
 
 struct OpenOutputRecord
@@ -31,7 +35,25 @@ struct InMemoryMidiBackend::State
 {
     mutable std::mutex lock;
     std::vector<std::shared_ptr<PortRecord>> inputs, outputs;
-    std::vector<OpenInputRecord*> openInputs;
+    std::vector<std::shared_ptr<OpenInputRecord>> openInputs;
+    std::condition_variable callbackEnded;
+    bool stopWaitsForCallbacks = false;
+    int stuckStops = 0;
+
+    /** With the lock held: waits until no thread but the caller is inside a callback of the record. */
+    void waitForCallbacks (std::unique_lock<std::mutex>& held, const OpenInputRecord& record)
+    {
+        if (! stopWaitsForCallbacks)
+            return;
+        const auto self = std::this_thread::get_id();
+        auto othersInside = [&record, self]
+        {
+            return std::any_of (record.callbackThreads.begin(), record.callbackThreads.end(),
+                                [self] (auto id) { return id != self; });
+        };
+        if (! callbackEnded.wait_for (held, std::chrono::seconds (5), [&] { return ! othersInside(); }))
+            ++stuckStops;
+    }
     std::vector<OpenOutputRecord*> openOutputs;
     std::map<juce::String, bool> refused;
     std::map<juce::String, int> openCounts;
@@ -80,38 +102,42 @@ public:
     InMemoryInputPort (std::shared_ptr<State> s, std::shared_ptr<PortRecord> port,
                        MidiPortBackend::Receiver& receiver)
         : state (std::move (s))
+        , record (std::make_shared<OpenInputRecord>())
     {
-        record.port = std::move (port);
-        record.receiver = &receiver;
+        record->port = std::move (port);
+        record->receiver = &receiver;
         const std::lock_guard<std::mutex> guard (state->lock);
-        state->openInputs.push_back (&record);
+        state->openInputs.push_back (record);
     }
 
     ~InMemoryInputPort() override
     {
-        const std::lock_guard<std::mutex> guard (state->lock);
+        std::unique_lock<std::mutex> held (state->lock);
+        record->started = false;
+        state->waitForCallbacks (held, *record);
         auto& open = state->openInputs;
-        open.erase (std::remove (open.begin(), open.end(), &record), open.end());
+        open.erase (std::remove (open.begin(), open.end(), record), open.end());
     }
 
-    juce::String getName() const override { return record.port->name; }
-    juce::String getIdentifier() const override { return record.port->identifier; }
+    juce::String getName() const override { return record->port->name; }
+    juce::String getIdentifier() const override { return record->port->identifier; }
 
     void start() override
     {
         const std::lock_guard<std::mutex> guard (state->lock);
-        record.started = true;
+        record->started = true;
     }
 
     void stop() override
     {
-        const std::lock_guard<std::mutex> guard (state->lock);
-        record.started = false;
+        std::unique_lock<std::mutex> held (state->lock);
+        record->started = false;
+        state->waitForCallbacks (held, *record);
     }
 
 private:
     std::shared_ptr<State> state;
-    OpenInputRecord record;
+    std::shared_ptr<OpenInputRecord> record;
 };
 
 class InMemoryOutputPort : public MidiPortBackend::OutputPort
@@ -195,32 +221,53 @@ void InMemoryMidiBackend::setRefuseOpen (const juce::String& identifier, bool re
 
 bool InMemoryMidiBackend::deliver (const juce::String& inputIdentifier, const juce::MidiMessage& message)
 {
-    Receiver* receiver = nullptr;
+    std::shared_ptr<OpenInputRecord> target;
+    const auto self = std::this_thread::get_id();
     {
         const std::lock_guard<std::mutex> guard (state->lock);
-        for (auto* open : state->openInputs)
+        for (const auto& open : state->openInputs)
             if (open->started && open->port->present && open->port->identifier == inputIdentifier)
-                receiver = open->receiver;
+                target = open;
+        if (target == nullptr)
+            return false;
+        target->callbackThreads.push_back (self);
     }
     // Called unlocked, as a platform input thread would: the receiver may close the port meanwhile.
-    if (receiver == nullptr)
-        return false;
-    receiver->handleIncomingMidiMessage (inputIdentifier, message);
+    target->receiver->handleIncomingMidiMessage (inputIdentifier, message);
+    {
+        const std::lock_guard<std::mutex> guard (state->lock);
+        auto& threads = target->callbackThreads;
+        threads.erase (std::find (threads.begin(), threads.end(), self));
+    }
+    state->callbackEnded.notify_all();
     return true;
+}
+
+void InMemoryMidiBackend::setStopWaitsForCallbacks (bool shouldWait)
+{
+    const std::lock_guard<std::mutex> guard (state->lock);
+    state->stopWaitsForCallbacks = shouldWait;
+}
+
+int InMemoryMidiBackend::getStuckStopCount() const
+{
+    const std::lock_guard<std::mutex> guard (state->lock);
+    return state->stuckStops;
 }
 
 bool InMemoryMidiBackend::isInputOpen (const juce::String& identifier) const
 {
     const std::lock_guard<std::mutex> guard (state->lock);
     return std::any_of (state->openInputs.begin(), state->openInputs.end(),
-                        [&] (auto* open) { return open->port->identifier == identifier; });
+                        [&] (const auto& open) { return open->port->identifier == identifier; });
 }
 
 bool InMemoryMidiBackend::isInputStarted (const juce::String& identifier) const
 {
     const std::lock_guard<std::mutex> guard (state->lock);
     return std::any_of (state->openInputs.begin(), state->openInputs.end(),
-                        [&] (auto* open) { return open->started && open->port->identifier == identifier; });
+                        [&] (const auto& open)
+                        { return open->started && open->port->identifier == identifier; });
 }
 
 bool InMemoryMidiBackend::isOutputOpen (const juce::String& identifier) const

@@ -31,6 +31,13 @@ public:
         calling thread; false when there is none. */
     bool deliver (const juce::String& inputIdentifier, const juce::MidiMessage& message);
 
+    /** While set, stopping or closing an input waits until no other thread is inside one of its
+        callbacks, as some platforms do. A stop that would wait for ever gives up after a few seconds
+        and is counted, so that a deadlock fails a test instead of hanging it. */
+    void setStopWaitsForCallbacks (bool shouldWait);
+    /** Stops that gave up waiting for a callback. */
+    int getStuckStopCount() const;
+
     bool isInputOpen (const juce::String& identifier) const;
     bool isInputStarted (const juce::String& identifier) const;
     bool isOutputOpen (const juce::String& identifier) const;

@@ -4,8 +4,9 @@ namespace TestPaths
 {
 juce::File makeScratchFolder (const juce::String& name)
 {
+    // A unique name: test processes run side by side and must never share (or delete) one folder.
     auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("strovane-" + name, {}, false);
+                      .getChildFile ("strovane-" + name + "-" + juce::Uuid().toString());
     folder.createDirectory();
     return folder;
 }
