@@ -105,6 +105,12 @@ void EmulatedDevice::setHandler (juce::uint32 command, Handler handler)
     handlers[command] = std::move (handler);
 }
 
+void EmulatedDevice::setOtherMessageHandler (MessageHandler handler)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    otherMessageHandler = std::move (handler);
+}
+
 void EmulatedDevice::setSilent (juce::uint32 command, bool isSilent)
 {
     const std::lock_guard<std::mutex> guard (lock);
@@ -173,15 +179,21 @@ juce::MidiMessage EmulatedDevice::makeReply (juce::uint32 command, const Bytes& 
 void EmulatedDevice::receive (const juce::MidiMessage& message)
 {
     Handler handler;
+    MessageHandler other;
     const auto frame = DeviceFrame::parse (message);
     {
         const std::lock_guard<std::mutex> guard (lock);
         received.push_back (message);
-        if (!frame || silent.count (frame->command) != 0)
-            return;
-        if (auto found = handlers.find (frame->command); found != handlers.end())
-            handler = found->second;
+        if (! frame)
+            other = otherMessageHandler;
+        else if (silent.count (frame->command) == 0)
+        {
+            if (auto found = handlers.find (frame->command); found != handlers.end())
+                handler = found->second;
+        }
     }
+    if (other)
+        other (*this, message);
     if (handler)
         handler (*this, *frame);
 }

@@ -43,6 +43,8 @@ public:
 
     /** Receives one frame sent to the device; replies through queueReply. */
     using Handler = std::function<void (EmulatedDevice& device, const DeviceFrame& frame)>;
+    /** Receives a message that is not a device frame (e.g. a control change). */
+    using MessageHandler = std::function<void (EmulatedDevice& device, const juce::MidiMessage& message)>;
 
     explicit EmulatedDevice (InMemoryMidiBackend& backend);
     EmulatedDevice (InMemoryMidiBackend& backend, Config config);
@@ -61,6 +63,7 @@ public:
 
     // Behaviour.
     void setHandler (juce::uint32 command, Handler handler);
+    void setOtherMessageHandler (MessageHandler handler);
     /** A silent command is recorded but not answered. */
     void setSilent (juce::uint32 command, bool silent);
     /** The probe reply's byte 13 (0 waits for firmware, 1 normal) and byte 14 (2: header-less from now on).
@@ -92,6 +95,7 @@ private:
     std::vector<juce::MidiMessage> received;
     std::deque<juce::MidiMessage> pendingReplies;
     std::map<juce::uint32, Handler> handlers;
+    MessageHandler otherMessageHandler;
     std::set<juce::uint32> silent;
     int probeDeviceMode = 1;
     int probeVariantByte = 0;

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "foundation/ModuleIndex.h"
+#include "support/DeviceOutbox.h"
+#include "support/DeviceState.h"
+#include "support/EmulatedDevice.h"
+#include "support/FaultPlan.h"
+#include "support/PresetTransferResponder.h"
+
+#include <array>
+#include <atomic>
+#include <mutex>
+
+/** The emulated device in its normal mode, as a whole device.
+
+    Attached to an EmulatedDevice, it answers the editor from its own DeviceState: the sync
+    requests (current state, user IR and clone slot info, style-name entries), the global-state
+    and update-state requests, saves, and both preset transfers; it applies the editor's writes
+    to its state. Its notices change its state and tell the editor, as the device does when the
+    player works its controls. Every message it sends passes its FaultPlan; held ("late")
+    messages wait until releaseHeld. Replies wait in the device's queue until the test pumps them.
+
+    The probe stays with EmulatedDevice (setProbeReply, setSilent).
+*/
+class DeviceBehaviour
+{
+public:
+    explicit DeviceBehaviour (EmulatedDevice& device);
+    ~DeviceBehaviour();
+
+    /** The device's state, for a test to set up or read while no exchange runs on another thread. */
+    DeviceState& state() noexcept { return deviceState; }
+    /** A copy taken under the device's lock. */
+    DeviceState snapshot() const;
+    FaultPlan& faults() noexcept { return plan; }
+    EmulatedDevice& device() noexcept { return emulated; }
+
+    // Late and lost messages.
+    /** Queues up to `count` held messages (all when negative); returns how many. */
+    int releaseHeld (int count = -1);
+    int getHeldCount() const;
+    /** The device's own resend timer in a download: repeats the message awaiting acknowledgement. */
+    bool repeatUnacknowledged();
+
+    // Transfers.
+    void setDownloadPacketSize (int nibbles);
+    std::vector<PresetTransferResponder::StoredUpload> getStoredUploads() const;
+    int getCompletedDownloads() const;
+
+    // The replies the device gives, built from its state now (not sent).
+    juce::MidiMessage globalStateReply() const;
+    juce::MidiMessage currentStateReply() const;
+    juce::MidiMessage userIrInfoReply (int slot) const;
+    juce::MidiMessage cloneInfoReply (int slot) const;
+    juce::MidiMessage nameEntryReply (int index) const;
+    /** The checksum the editor should keep for a user IR slot: the CRC of its info reply. */
+    juce::uint32 userIrChecksum (int slot) const;
+
+    // Notices: the device changes its state and tells the editor.
+    void selectPreset (int bank, int slot);
+    /** Renames the current preset, stores it into bank 0 at `slot` and selects it (flag 0). */
+    void storeCurrentPreset (int slot, const juce::String& name);
+    /** Reports the patch only (flag 1); the state is unchanged. */
+    void announcePatch (int patch);
+    /** A program change; the state is unchanged, since which bank the editor takes is its choice. */
+    void sendProgramChange (int program);
+    void setModuleState (int moduleIndex, int onOff);
+    void setModuleEffect (int moduleIndex, juce::uint32 effectCode);
+    /** Parameters 0 to 14 are kept in the record; the message goes out for any id. */
+    void setModuleParam (int moduleIndex, int parameterId, float value);
+    void setModuleOrder (const std::array<int, ModuleIndex::count>& positions);
+    void setPresetBpm (int bpm);
+    void setPresetVolume (int volume);
+    void setPresetAuthor (const juce::String& author);
+    void setPresetType (int type);
+    void setPresetNotes (const juce::String& notes);
+    void setStyleName (int index, const juce::String& name);
+    /** One of the nine global-value codes. */
+    void setGlobalValue (int code, int value);
+    void setTapTempo (int moduleIndex, int setting);
+    void setDrumState (int value);
+    void setDrumPattern (int value);
+    void setDrumBpm (int value);
+    void setDrumVolume (int value);
+    void setCtrlAssign (int item, int target);
+    void setExpTarget (int assignment, int moduleId, juce::uint32 effectCode, int parameterIndex);
+    void setExpMin (int assignment, float value);
+    void setExpMax (int assignment, float value);
+    void setExpVolumeMin (float value);
+    void setExpVolumeMax (float value);
+    void setExpSelect (int target);
+    void setExpVolume (int volume);
+    void renameUserIr (int slot, const juce::String& name);
+    void clearUserIr (int slot);
+    void reportFactoryReset (int percent);
+    void sendNotice (int value);
+
+    /** Messages from the editor that reached this behaviour (all but the probe). */
+    int getMessagesSeen() const noexcept { return messagesSeen; }
+
+    /** Any message straight to the reply queue, past the fault plan (malformed variants). */
+    void sendRaw (const juce::MidiMessage& message);
+
+private:
+    void handleFrame (const DeviceFrame& frame);
+    void handleOther (const juce::MidiMessage& message);
+    bool answerRequest (const DeviceFrame& frame);
+    void save (const Bytes& data);
+    bool applyWrite (juce::uint32 command, const Bytes& body);
+    bool applyPresetWrite (juce::uint32 command, const Bytes& data, const Bytes& body);
+    void applyGlobalValue (int code, int value);
+    void applySelect (int bank, int slot);
+    void notify (const juce::MidiMessage& message);
+    void applyAndNotify (const juce::MidiMessage& message);
+
+    EmulatedDevice& emulated;
+    FaultPlan plan;
+    DeviceOutbox outbox;
+    mutable std::recursive_mutex lock;
+    DeviceState deviceState;
+    PresetTransferResponder transfers;
+    std::vector<juce::uint32> installed;
+    std::atomic<int> messagesSeen { 0 };
+};

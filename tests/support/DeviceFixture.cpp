@@ -1,0 +1,44 @@
+#include "support/DeviceFixture.h"
+
+namespace
+{
+constexpr int quietRounds = 3;
+}
+
+void DeviceFixture::SetUp()
+{
+    LinkFixture::SetUp();
+    behaviour = std::make_unique<DeviceBehaviour> (*device);
+}
+
+void DeviceFixture::TearDown()
+{
+    behaviour.reset();
+    LinkFixture::TearDown();
+}
+
+int DeviceFixture::exchange (int maxRounds)
+{
+    int delivered = 0;
+    int quiet = 0;
+    for (int round = 0; round < maxRounds && quiet < quietRounds; ++round)
+    {
+        const int seenBefore = behaviour->getMessagesSeen();
+        const int pumped = device->pumpReplies();
+        delivered += pumped;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+        const bool active =
+            pumped > 0 || behaviour->getMessagesSeen() != seenBefore || device->getPendingReplyCount() > 0;
+        quiet = active ? 0 : quiet + 1;
+    }
+    return delivered;
+}
+
+std::vector<juce::MidiMessage> DeviceFixture::ask (const juce::MidiMessage& message)
+{
+    const auto before = listener.messages.size();
+    manager().sendMessage (message);
+    device->pumpReplies();
+    return std::vector<juce::MidiMessage> (listener.messages.begin() + (long) before,
+                                           listener.messages.end());
+}
