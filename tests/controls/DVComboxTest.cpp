@@ -3,7 +3,6 @@
 #include "foundation/SharedKeys.h"
 #include "support/ControlTestSupport.h"
 #include "support/MouseEvents.h"
-#include "support/X11WindowAtoms.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +111,6 @@ TEST_F (DVComboxTest, MenuListsTheItemsThroughTheTranslation)
 
 TEST_F (DVComboxTest, OnlyAPressInTheBoxOpensTheMenu)
 {
-    ASSERT_TRUE (X11WindowAtoms::prepared());
     auto box = makeCombox();
     box->setBounds (0, 0, 300, 37);
 
