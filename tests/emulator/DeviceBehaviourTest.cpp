@@ -29,11 +29,9 @@ protected:
     /** Delivers what the device queued since the last delivery. */
     std::vector<Bytes> delivered()
     {
-        const auto before = listener.messages.size();
-        device->pumpReplies();
         std::vector<Bytes> result;
-        for (auto i = before; i < listener.messages.size(); ++i)
-            result.push_back (bytesOf (listener.messages[i]));
+        for (const auto& message : deliverReplies())
+            result.push_back (bytesOf (message));
         return result;
     }
 };

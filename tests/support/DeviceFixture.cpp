@@ -34,11 +34,16 @@ int DeviceFixture::exchange (int maxRounds)
     return delivered;
 }
 
-std::vector<juce::MidiMessage> DeviceFixture::ask (const juce::MidiMessage& message)
+std::vector<juce::MidiMessage> DeviceFixture::deliverReplies()
 {
     const auto before = listener.messages.size();
-    manager().sendMessage (message);
     device->pumpReplies();
     return std::vector<juce::MidiMessage> (listener.messages.begin() + (long) before,
                                            listener.messages.end());
+}
+
+std::vector<juce::MidiMessage> DeviceFixture::ask (const juce::MidiMessage& message)
+{
+    manager().sendMessage (message);
+    return deliverReplies();
 }
