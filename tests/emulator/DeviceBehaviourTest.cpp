@@ -268,3 +268,34 @@ TEST_F (DeviceBehaviourTest, FaultsChangeWhatTheEditorReceives)
     EXPECT_EQ (whole().faults().applied (CMD_CURRENT_STATE), 6);
     EXPECT_EQ (only (DeviceCommands::currentStateRequest()), good);
 }
+
+TEST_F (DeviceBehaviourTest, SlotDataPacketsAreAcknowledged)
+{
+    auto packet = [] (juce::uint32 command, int slot, int index, int sumAdjust)
+    {
+        Bytes body;
+        appendFrameStart (body, MsgKind::write, command);
+        body.insert (body.end(),
+                     { (juce::uint8) slot, (juce::uint8) (index >> 7), (juce::uint8) (index & 0x7F) });
+        int sum = 0;
+        for (int i = 0; i < 28; ++i)
+        {
+            body.push_back ((juce::uint8) (i % 16));
+            sum += i % 16;
+        }
+        sum = (sum + sumAdjust) & 0xFF;
+        body.insert (body.end(), { (juce::uint8) (sum >> 4), (juce::uint8) (sum & 0x0F) });
+        return wrapSysEx (body);
+    };
+
+    const auto ack = only (packet (0x12001002, 3, 130, 0));
+    EXPECT_EQ (ack, deviceFrame (0x12001002, { 3, 1, 2, 1 }));
+    EXPECT_EQ (ack.size(), 18u) << "shorter than a slot's info";
+    EXPECT_EQ (only (packet (0x12001002, 3, 131, 1)), deviceFrame (0x12001002, { 3, 1, 3, 0 }))
+        << "wrong sum";
+    EXPECT_EQ (only (packet (0x12001013, 4, 0, 0)), deviceFrame (0x12001013, { 4, 0, 0, 1 }));
+    EXPECT_EQ (only (packet (0x12001013, 5, 0, 0)), deviceFrame (0x12001013, { 5, 0, 0, 0 }))
+        << "no clone slot 5";
+    EXPECT_EQ (whole().state().userIrs[3].packetsAccepted, 1);
+    EXPECT_EQ (whole().state().clones[4].packetsAccepted, 1);
+}

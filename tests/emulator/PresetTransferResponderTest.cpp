@@ -339,12 +339,13 @@ TEST_F (PresetTransferTest, ExchangeRunsWholeTransfersThroughTheMessageLoop)
 {
     AcknowledgingEditor editor (manager());
     link().addMessageListener (&editor);
-    for (int slot = 0; slot < 3; ++slot)
-    {
-        manager().sendMessage (DeviceCommands::xferRequest (1, 0, slot));
-        EXPECT_EQ (exchange(), 26 + 1);
-    }
-    EXPECT_EQ (editor.tails, 3);
-    EXPECT_EQ (whole().getCompletedDownloads(), 3);
+    for (int bank = 0; bank < 2; ++bank)
+        for (int slot = 0; slot < 99; ++slot)
+        {
+            manager().sendMessage (DeviceCommands::xferRequest (1, bank, slot));
+            ASSERT_EQ (exchange(), 26 + 1) << bank << " " << slot;
+        }
+    EXPECT_EQ (editor.tails, 198);
+    EXPECT_EQ (whole().getCompletedDownloads(), 198);
     link().removeMessageListener (&editor);
 }

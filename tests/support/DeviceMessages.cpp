@@ -348,6 +348,12 @@ juce::MidiMessage programChange (int program, int channel)
     return juce::MidiMessage::programChange (channel, program);
 }
 
+juce::MidiMessage slotPacketAck (juce::uint32 command, int slot, int index, int status)
+{
+    return frame (command, { (juce::uint8) (slot & 0x7F), (juce::uint8) ((index >> 7) & 0x7F),
+                             (juce::uint8) (index & 0x7F), (juce::uint8) (status & 0x7F) });
+}
+
 juce::MidiMessage nameEntry (int index, const juce::String& name)
 {
     Bytes payload;
