@@ -299,3 +299,30 @@ TEST_F (DeviceBehaviourTest, SlotDataPacketsAreAcknowledged)
     EXPECT_EQ (whole().state().userIrs[3].packetsAccepted, 1);
     EXPECT_EQ (whole().state().clones[4].packetsAccepted, 1);
 }
+
+TEST_F (DeviceBehaviourTest, EveryGlobalValueRowReachesItsSetting)
+{
+    const struct
+    {
+        int code;
+        int DeviceGlobals::*field;
+    } rows[] = { { 0x20001, &DeviceGlobals::workMode },
+                 { 0x20003, &DeviceGlobals::volume },
+                 { 0x20004, &DeviceGlobals::input },
+                 { 0x20005, &DeviceGlobals::usbRecordLevel },
+                 { 0x20006, &DeviceGlobals::usbMonitorVolume },
+                 { 0x20007, &DeviceGlobals::usbAudioLeft },
+                 { 0x20008, &DeviceGlobals::usbAudioRight },
+                 { 0x2000A, &DeviceGlobals::noCabLeft },
+                 { 0x2000B, &DeviceGlobals::noCabRight } };
+    int value = 200;
+    for (const auto& row : rows)
+    {
+        whole().setGlobalValue (row.code, ++value);
+        EXPECT_EQ (whole().state().globals.*row.field, value) << std::hex << row.code;
+        EXPECT_EQ (delivered(), (std::vector<Bytes> { deviceFrame (
+                                    (juce::uint32) row.code, { (value >> 4) & 0xF, value & 0xF, 0, 0 }) }));
+        manager().sendMessage (DeviceCommands::globalValue (row.code, value + 50));
+        EXPECT_EQ (whole().state().globals.*row.field, value + 50) << "from the editor";
+    }
+}

@@ -309,6 +309,7 @@ void DeviceBehaviour::save (const Bytes& data)
     const auto fault = outbox.nextFault (savePresetCode);
     if (! juce::isPositiveAndBelow (slot, DeviceState::slotsPerBank) || fault == DeviceFault::refuse)
     {
+        // Anything but (0, 0, slot) tells the editor the save did not happen.
         outbox.send (DeviceMessages::saveReply (1, 0, slot & 0xFF));
         return;
     }

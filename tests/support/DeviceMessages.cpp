@@ -326,8 +326,7 @@ juce::MidiMessage userIrName (int slot, const juce::String& name)
 {
     Bytes payload;
     nibble16 (payload, slot);
-    payload.push_back (0);
-    payload.push_back (0);
+    payload.insert (payload.end(), 2, 0); // bytes 17 and 18: not read by the editor
     rawText (payload, name, 16);
     payload.push_back (0);
     return frame (0x12001000, payload);
