@@ -46,6 +46,14 @@ void nibbles (Bytes& payload, const Bytes& data)
     }
 }
 
+/** The CRC-32 of the nibble bytes, appended as 8 nibbles, most significant first. */
+void appendCrc (Bytes& nibbleBytes)
+{
+    const auto crc = calcCrc32 (nibbleBytes, nibbleBytes.size());
+    for (int shift = 28; shift >= 0; shift -= 4)
+        nibbleBytes.push_back ((juce::uint8) ((crc >> shift) & 0x0F));
+}
+
 void nibble16 (Bytes& payload, int value)
 {
     Bytes data;
@@ -139,7 +147,7 @@ juce::MidiMessage nibbleFrame (juce::uint32 command, const Bytes& data)
 juce::MidiMessage withCrc (juce::uint32 command, const Bytes& payload)
 {
     auto covered = payload;
-    appendCrcNibbles (covered, calcCrc32 (payload, payload.size()));
+    appendCrc (covered);
     return frame (command, covered);
 }
 
@@ -437,7 +445,7 @@ Bytes transferNibbles (const Bytes& record)
 {
     Bytes stream;
     nibbles (stream, record);
-    appendCrcNibbles (stream, calcCrc32 (stream, stream.size()));
+    appendCrc (stream);
     return stream;
 }
 
