@@ -29,11 +29,9 @@ protected:
     /** Delivers what the device queued since the last delivery. */
     std::vector<Bytes> delivered()
     {
-        const auto before = listener.messages.size();
-        device->pumpReplies();
         std::vector<Bytes> result;
-        for (auto i = before; i < listener.messages.size(); ++i)
-            result.push_back (bytesOf (listener.messages[i]));
+        for (const auto& message : deliverReplies())
+            result.push_back (bytesOf (message));
         return result;
     }
 };
@@ -269,4 +267,62 @@ TEST_F (DeviceBehaviourTest, FaultsChangeWhatTheEditorReceives)
     }
     EXPECT_EQ (whole().faults().applied (CMD_CURRENT_STATE), 6);
     EXPECT_EQ (only (DeviceCommands::currentStateRequest()), good);
+}
+
+TEST_F (DeviceBehaviourTest, SlotDataPacketsAreAcknowledged)
+{
+    auto packet = [] (juce::uint32 command, int slot, int index, int sumAdjust)
+    {
+        Bytes body;
+        appendFrameStart (body, MsgKind::write, command);
+        body.insert (body.end(),
+                     { (juce::uint8) slot, (juce::uint8) (index >> 7), (juce::uint8) (index & 0x7F) });
+        int sum = 0;
+        for (int i = 0; i < 28; ++i)
+        {
+            body.push_back ((juce::uint8) (i % 16));
+            sum += i % 16;
+        }
+        sum = (sum + sumAdjust) & 0xFF;
+        body.insert (body.end(), { (juce::uint8) (sum >> 4), (juce::uint8) (sum & 0x0F) });
+        return wrapSysEx (body);
+    };
+
+    const auto ack = only (packet (0x12001002, 3, 130, 0));
+    EXPECT_EQ (ack, deviceFrame (0x12001002, { 3, 1, 2, 1 }));
+    EXPECT_EQ (ack.size(), 18u) << "shorter than a slot's info";
+    EXPECT_EQ (only (packet (0x12001002, 3, 131, 1)), deviceFrame (0x12001002, { 3, 1, 3, 0 }))
+        << "wrong sum";
+    EXPECT_EQ (only (packet (0x12001013, 4, 0, 0)), deviceFrame (0x12001013, { 4, 0, 0, 1 }));
+    EXPECT_EQ (only (packet (0x12001013, 5, 0, 0)), deviceFrame (0x12001013, { 5, 0, 0, 0 }))
+        << "no clone slot 5";
+    EXPECT_EQ (whole().state().userIrs[3].packetsAccepted, 1);
+    EXPECT_EQ (whole().state().clones[4].packetsAccepted, 1);
+}
+
+TEST_F (DeviceBehaviourTest, EveryGlobalValueRowReachesItsSetting)
+{
+    const struct
+    {
+        int code;
+        int DeviceGlobals::*field;
+    } rows[] = { { 0x20001, &DeviceGlobals::workMode },
+                 { 0x20003, &DeviceGlobals::volume },
+                 { 0x20004, &DeviceGlobals::input },
+                 { 0x20005, &DeviceGlobals::usbRecordLevel },
+                 { 0x20006, &DeviceGlobals::usbMonitorVolume },
+                 { 0x20007, &DeviceGlobals::usbAudioLeft },
+                 { 0x20008, &DeviceGlobals::usbAudioRight },
+                 { 0x2000A, &DeviceGlobals::noCabLeft },
+                 { 0x2000B, &DeviceGlobals::noCabRight } };
+    int value = 200;
+    for (const auto& row : rows)
+    {
+        whole().setGlobalValue (row.code, ++value);
+        EXPECT_EQ (whole().state().globals.*row.field, value) << std::hex << row.code;
+        EXPECT_EQ (delivered(), (std::vector<Bytes> { deviceFrame (
+                                    (juce::uint32) row.code, { (value >> 4) & 0xF, value & 0xF, 0, 0 }) }));
+        manager().sendMessage (DeviceCommands::globalValue (row.code, value + 50));
+        EXPECT_EQ (whole().state().globals.*row.field, value + 50) << "from the editor";
+    }
 }

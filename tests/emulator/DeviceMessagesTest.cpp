@@ -130,7 +130,9 @@ TEST (DeviceMessages, TransferNibblesAreTheRecordThenItsCrc)
     const auto stream = DeviceMessages::transferNibbles (record);
     ASSERT_EQ (stream.size(), 1564u);
     EXPECT_EQ (fromNibbles (Bytes (stream.begin(), stream.begin() + 1556), 1556), record);
-    EXPECT_EQ (readCrcNibbles (stream.data() + 1556), calcCrc32 (stream, 1556));
+    const auto crc = calcCrc32 (stream, 1556);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ (stream[1556 + (size_t) i], (crc >> (28 - 4 * i)) & 0xF) << "most significant nibble first";
 }
 
 TEST (DeviceMessages, MalformedVariants)

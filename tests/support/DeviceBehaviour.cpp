@@ -20,6 +20,7 @@ constexpr juce::uint32 userIrNameCode = 0x12001000;
 constexpr juce::uint32 userIrClearCode = 0x12001001;
 constexpr juce::uint32 userIrDataCode = 0x12001002;
 constexpr juce::uint32 cloneInfoCode = 0x12001012;
+constexpr juce::uint32 cloneDataCode = 0x12001013;
 constexpr juce::uint32 cloneClearCode = 0x12001014;
 constexpr juce::uint32 cloneNameCode = 0x12001015;
 constexpr juce::uint32 globalStateCode = 0x13000000;
@@ -204,6 +205,8 @@ juce::MidiMessage DeviceBehaviour::nameEntryReply (int index) const
 void DeviceBehaviour::handleFrame (const DeviceFrame& frame)
 {
     ++messagesSeen;
+    if (! active)
+        return;
     const Lock guard (lock);
     if (isTransferCode (frame.command))
         transfers.handle (frame);
@@ -214,6 +217,8 @@ void DeviceBehaviour::handleFrame (const DeviceFrame& frame)
 void DeviceBehaviour::handleOther (const juce::MidiMessage& message)
 {
     ++messagesSeen;
+    if (! active)
+        return;
     // The editor switches modules with a control change: controller 48 + module, 0 on, 127 off.
     if (! message.isController())
         return;
@@ -241,9 +246,14 @@ bool DeviceBehaviour::answerRequest (const DeviceFrame& frame)
         outbox.sendPlanned (DeviceMessages::updateState (deviceState.updatePending));
         return true;
     case userIrDataCode:
-        // A one-byte body asks for a slot's info; longer ones are IR data, not emulated here.
+        // A one-byte body asks for a slot's info; longer ones carry IR data.
         if (body.size() == 1 && body[0] < DeviceState::userIrCount)
             outbox.sendPlanned (userIrInfoReply (body[0]), DeviceMessages::payloadOffset + 1);
+        else if (body.size() > 1)
+            acknowledgeSlotPacket (frame.command, body);
+        return true;
+    case cloneDataCode:
+        acknowledgeSlotPacket (frame.command, body);
         return true;
     case cloneInfoCode:
         if (body.size() == 1 && body[0] < DeviceState::cloneCount)
@@ -264,12 +274,42 @@ bool DeviceBehaviour::answerRequest (const DeviceFrame& frame)
     }
 }
 
+void DeviceBehaviour::acknowledgeSlotPacket (juce::uint32 command, const Bytes& body)
+{
+    // Slot, index (2 x 7 bits), 28 nibbles, their 8-bit sum as two nibbles.
+    constexpr size_t nibbleCount = 28;
+    if (body.size() < 3)
+        return;
+    const int slot = body[0];
+    const int index = body[1] * 128 + body[2];
+    const bool isClone = command == cloneDataCode;
+    const int slotCount = isClone ? DeviceState::cloneCount : DeviceState::userIrCount;
+    int sum = 0;
+    for (size_t i = 3; i < 3 + nibbleCount && i < body.size(); ++i)
+        sum += body[i];
+    const bool whole = body.size() == 3 + nibbleCount + 2;
+    const auto fault = outbox.nextFault (command);
+    const bool accepted = whole && juce::isPositiveAndBelow (slot, slotCount) &&
+                          fault != DeviceFault::refuse &&
+                          ((body[3 + nibbleCount] << 4) | body[4 + nibbleCount]) == (sum & 0xFF);
+    if (accepted)
+    {
+        if (isClone)
+            ++deviceState.clones[(size_t) slot].packetsAccepted;
+        else
+            ++deviceState.userIrs[(size_t) slot].packetsAccepted;
+    }
+    outbox.send (DeviceMessages::slotPacketAck (command, slot, index, accepted ? 1 : 0),
+                 fault == DeviceFault::refuse ? DeviceFault::none : fault, 16);
+}
+
 void DeviceBehaviour::save (const Bytes& data)
 {
     const int slot = data.size() >= 3 ? data[2] : -1;
     const auto fault = outbox.nextFault (savePresetCode);
     if (! juce::isPositiveAndBelow (slot, DeviceState::slotsPerBank) || fault == DeviceFault::refuse)
     {
+        // Anything but (0, 0, slot) tells the editor the save did not happen.
         outbox.send (DeviceMessages::saveReply (1, 0, slot & 0xFF));
         return;
     }

@@ -15,7 +15,8 @@
 
     Attached to an EmulatedDevice, it answers the editor from its own DeviceState: the sync
     requests (current state, user IR and clone slot info, style-name entries), the global-state
-    and update-state requests, saves, and both preset transfers; it applies the editor's writes
+    and update-state requests, saves, both preset transfers, and acknowledges user IR and clone
+    data packets (status 1 when the packet's sum is right); it applies the editor's writes
     to its state. Its notices change its state and tell the editor, as the device does when the
     player works its controls. Every message it sends passes its FaultPlan; held ("late")
     messages wait until releaseHeld. Replies wait in the device's queue until the test pumps them.
@@ -34,6 +35,9 @@ public:
     DeviceState snapshot() const;
     FaultPlan& faults() noexcept { return plan; }
     EmulatedDevice& device() noexcept { return emulated; }
+
+    /** While inactive (e.g. while the device waits for firmware) the behaviour ignores the editor. */
+    void setActive (bool isActive) noexcept { active = isActive; }
 
     // Late and lost messages.
     /** Queues up to `count` held messages (all when negative); returns how many. */
@@ -105,6 +109,7 @@ private:
     void handleFrame (const DeviceFrame& frame);
     void handleOther (const juce::MidiMessage& message);
     bool answerRequest (const DeviceFrame& frame);
+    void acknowledgeSlotPacket (juce::uint32 command, const Bytes& body);
     void save (const Bytes& data);
     bool applyWrite (juce::uint32 command, const Bytes& body);
     bool applyPresetWrite (juce::uint32 command, const Bytes& data, const Bytes& body);
@@ -121,4 +126,5 @@ private:
     PresetTransferResponder transfers;
     std::vector<juce::uint32> installed;
     std::atomic<int> messagesSeen { 0 };
+    std::atomic<bool> active { true };
 };

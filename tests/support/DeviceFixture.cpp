@@ -1,9 +1,25 @@
 #include "support/DeviceFixture.h"
 
+namespace juce
+{
+// The framework's own step of its message loop: dispatches what is pending without waiting.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace
 {
-constexpr int quietRounds = 3;
+constexpr int quietRounds = 2;
+constexpr int maxMessagesPerRound = 100000;
+
+/** Dispatches the posted messages until none is pending; true when there was one. */
+bool dispatchPendingMessages()
+{
+    int dispatched = 0;
+    while (dispatched < maxMessagesPerRound && juce::dispatchNextMessageOnSystemQueue (true))
+        ++dispatched;
+    return dispatched > 0;
 }
+} // namespace
 
 void DeviceFixture::SetUp()
 {
@@ -26,19 +42,24 @@ int DeviceFixture::exchange (int maxRounds)
         const int seenBefore = behaviour->getMessagesSeen();
         const int pumped = device->pumpReplies();
         delivered += pumped;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
-        const bool active =
-            pumped > 0 || behaviour->getMessagesSeen() != seenBefore || device->getPendingReplyCount() > 0;
+        const bool dispatched = dispatchPendingMessages();
+        const bool active = dispatched || pumped > 0 || behaviour->getMessagesSeen() != seenBefore ||
+                            device->getPendingReplyCount() > 0;
         quiet = active ? 0 : quiet + 1;
     }
     return delivered;
 }
 
-std::vector<juce::MidiMessage> DeviceFixture::ask (const juce::MidiMessage& message)
+std::vector<juce::MidiMessage> DeviceFixture::deliverReplies()
 {
     const auto before = listener.messages.size();
-    manager().sendMessage (message);
     device->pumpReplies();
     return std::vector<juce::MidiMessage> (listener.messages.begin() + (long) before,
                                            listener.messages.end());
+}
+
+std::vector<juce::MidiMessage> DeviceFixture::ask (const juce::MidiMessage& message)
+{
+    manager().sendMessage (message);
+    return deliverReplies();
 }

@@ -21,6 +21,9 @@ protected:
         Returns the number of replies delivered. Held replies stay held. */
     int exchange (int maxRounds = 100000);
 
+    /** Delivers the replies the device has queued; returns them as the link received them. */
+    std::vector<juce::MidiMessage> deliverReplies();
+
     /** Sends the message to the device through the link, delivers what the device queues in
         answer and returns those replies as the link received them. */
     std::vector<juce::MidiMessage> ask (const juce::MidiMessage& message);

@@ -46,6 +46,14 @@ void nibbles (Bytes& payload, const Bytes& data)
     }
 }
 
+/** The CRC-32 of the nibble bytes, appended as 8 nibbles, most significant first. */
+void appendCrc (Bytes& nibbleBytes)
+{
+    const auto crc = calcCrc32 (nibbleBytes, nibbleBytes.size());
+    for (int shift = 28; shift >= 0; shift -= 4)
+        nibbleBytes.push_back ((juce::uint8) ((crc >> shift) & 0x0F));
+}
+
 void nibble16 (Bytes& payload, int value)
 {
     Bytes data;
@@ -139,7 +147,7 @@ juce::MidiMessage nibbleFrame (juce::uint32 command, const Bytes& data)
 juce::MidiMessage withCrc (juce::uint32 command, const Bytes& payload)
 {
     auto covered = payload;
-    appendCrcNibbles (covered, calcCrc32 (payload, payload.size()));
+    appendCrc (covered);
     return frame (command, covered);
 }
 
@@ -326,8 +334,7 @@ juce::MidiMessage userIrName (int slot, const juce::String& name)
 {
     Bytes payload;
     nibble16 (payload, slot);
-    payload.push_back (0);
-    payload.push_back (0);
+    payload.insert (payload.end(), 2, 0); // bytes 17 and 18: not read by the editor
     rawText (payload, name, 16);
     payload.push_back (0);
     return frame (0x12001000, payload);
@@ -346,6 +353,12 @@ juce::MidiMessage deviceNotice (int value)
 juce::MidiMessage programChange (int program, int channel)
 {
     return juce::MidiMessage::programChange (channel, program);
+}
+
+juce::MidiMessage slotPacketAck (juce::uint32 command, int slot, int index, int status)
+{
+    return frame (command, { (juce::uint8) (slot & 0x7F), (juce::uint8) ((index >> 7) & 0x7F),
+                             (juce::uint8) (index & 0x7F), (juce::uint8) (status & 0x7F) });
 }
 
 juce::MidiMessage nameEntry (int index, const juce::String& name)
@@ -432,7 +445,7 @@ Bytes transferNibbles (const Bytes& record)
 {
     Bytes stream;
     nibbles (stream, record);
-    appendCrcNibbles (stream, calcCrc32 (stream, stream.size()));
+    appendCrc (stream);
     return stream;
 }
 

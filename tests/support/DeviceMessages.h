@@ -83,6 +83,10 @@ juce::MidiMessage deviceNotice (int value);
 /** A program change on the device's MIDI channel (2 by default). */
 juce::MidiMessage programChange (int program, int channel = 2);
 
+/** The acknowledgement of a user IR (0x12001002) or clone (0x12001013) data packet: slot, packet
+    index as two 7-bit bytes, status (1 accepted): 18 bytes. */
+juce::MidiMessage slotPacketAck (juce::uint32 command, int slot, int index, int status);
+
 // Connect-time sync replies.
 /** Index (nibbles, bytes 13-16), then the name as raw text ended by 0x00. */
 juce::MidiMessage nameEntry (int index, const juce::String& name);

@@ -1,6 +1,5 @@
 #include "support/DevicePresetRecord.h"
 
-#include "foundation/ConstVar.h"
 #include "foundation/ModuleIndex.h"
 
 #include <cstring>
@@ -9,6 +8,8 @@ namespace DevicePresetRecord
 {
 namespace
 {
+constexpr int slotsPerBank = 99;
+
 bool fits (const Bytes& record, int offset, int width)
 {
     return offset >= 0 && (size_t) (offset + width) <= record.size();
@@ -23,7 +24,7 @@ juce::uint32 defaultEffectCode (int moduleIndex, int slot)
 Bytes makeStored (int bank, int slot)
 {
     Bytes record ((size_t) size, 0);
-    const int patch = bank * ConstVar::presetsPerBank + slot;
+    const int patch = bank * slotsPerBank + slot;
     write16 (record, 0, patch);
     writeText (record, nameOffset, nameLength,
                "Preset " + juce::String (bank) + "-" + juce::String (slot).paddedLeft ('0', 2));

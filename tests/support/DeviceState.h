@@ -34,13 +34,15 @@ struct DeviceGlobals
 
 struct DeviceUserIrSlot
 {
-    juce::String name; // empty: the editor gives the slot its default name
+    juce::String name;       // empty: the editor gives the slot its default name
+    int packetsAccepted = 0; // IR data packets taken into this slot
 };
 
 struct DeviceCloneSlot
 {
     juce::String name;
     juce::uint32 checksum = 0; // travels as raw bytes: keep each byte below 0x80
+    int packetsAccepted = 0;   // clone data packets taken into this slot
 };
 
 /** Everything the emulated device stores, in its own plain form. */
