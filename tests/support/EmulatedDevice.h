@@ -66,6 +66,9 @@ public:
     /** The probe reply's byte 13 (0 waits for firmware, 1 normal) and byte 14 (2: header-less from now on).
      */
     void setProbeReply (int deviceMode, int variantByte);
+    /** Receives the firmware-loader messages (F0 7E 48 ...) sent to the device, on the sending thread. */
+    using LoaderHandler = std::function<void (EmulatedDevice& device, const juce::MidiMessage& message)>;
+    void setLoaderHandler (LoaderHandler handler);
 
     // Replies.
     void queueReply (const juce::MidiMessage& reply);
@@ -92,6 +95,7 @@ private:
     std::vector<juce::MidiMessage> received;
     std::deque<juce::MidiMessage> pendingReplies;
     std::map<juce::uint32, Handler> handlers;
+    LoaderHandler loaderHandler;
     std::set<juce::uint32> silent;
     int probeDeviceMode = 1;
     int probeVariantByte = 0;
