@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes, as one message from the device, through the link and the dispatcher, and reads
-// every field of the frame through the decoders' accessors. Any out-of-bounds read, overflow or other
-// undefined behaviour is caught by the sanitizers.
+// every field of the frame through the decoders' accessors and the firmware loader's reply readers. Any
+// out-of-bounds read, overflow or other undefined behaviour is caught by the sanitizers.
 
 #include "device/InboundFrame.h"
+#include "device/LoaderMessages.h"
 #include "device/MIDIMSGProcess.h"
 #include "device/MIDIManager.h"
 #include "support/EmulatedDevice.h"
@@ -87,6 +88,10 @@ void readEveryField (const juce::MidiMessage& message)
     for (int from : { 13, 17, 19, 21 })
         sum += (juce::uint32) (frame.rawText (from).length() + frame.rawTextUpToZero (from).length());
     sum += (juce::uint32) MIDIMSGProcess::routeOf (frame.getCommand(), frame.getSize());
+    // The firmware loader's reply readers, over the same bytes.
+    sum += (isLoaderReply (message) ? 1u : 0u) + (isLoaderAck (message) ? 2u : 0u);
+    if (const auto challenge = readLoaderChallenge (message))
+        sum += (*challenge)[7];
     volatile juce::uint32 sink = sum; // keeps the reads
     juce::ignoreUnused (sink);
 }

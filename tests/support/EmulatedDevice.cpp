@@ -176,8 +176,28 @@ juce::MidiMessage EmulatedDevice::makeReply (juce::uint32 command, const Bytes& 
     return juce::MidiMessage::createSysExMessage (body.data(), (int) body.size());
 }
 
+void EmulatedDevice::setLoaderHandler (LoaderHandler handler)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    loaderHandler = std::move (handler);
+}
+
 void EmulatedDevice::receive (const juce::MidiMessage& message)
 {
+    const auto* raw = message.getRawData();
+    if (message.getRawDataSize() >= 3 && raw[0] == 0xF0 && raw[1] == 0x7E && raw[2] == 0x48)
+    {
+        LoaderHandler handler;
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            received.push_back (message);
+            handler = loaderHandler;
+        }
+        if (handler)
+            handler (*this, message);
+        return;
+    }
+
     Handler handler;
     MessageHandler other;
     const auto frame = DeviceFrame::parse (message);

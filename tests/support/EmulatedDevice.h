@@ -69,6 +69,9 @@ public:
     /** The probe reply's byte 13 (0 waits for firmware, 1 normal) and byte 14 (2: header-less from now on).
      */
     void setProbeReply (int deviceMode, int variantByte);
+    /** Receives the firmware-loader messages (F0 7E 48 ...) sent to the device, on the sending thread. */
+    using LoaderHandler = MessageHandler;
+    void setLoaderHandler (LoaderHandler handler);
 
     // Replies.
     void queueReply (const juce::MidiMessage& reply);
@@ -96,6 +99,7 @@ private:
     std::deque<juce::MidiMessage> pendingReplies;
     std::map<juce::uint32, Handler> handlers;
     MessageHandler otherMessageHandler;
+    LoaderHandler loaderHandler;
     std::set<juce::uint32> silent;
     int probeDeviceMode = 1;
     int probeVariantByte = 0;

@@ -1,0 +1,18 @@
+#pragma once
+
+// The command messages that transfers post to their owners (and to themselves).
+
+constexpr int MSG_FW_UPDATE_STARTED = 240;
+constexpr int MSG_FW_SEND_SECTION_TABLE = 241;
+constexpr int MSG_PROGRESS = 242;
+constexpr int MSG_FW_SEND_SECTION_END = 243;
+constexpr int MSG_ABORT = 244;
+constexpr int MSG_FW_NEXT_SECTION = 245;
+constexpr int MSG_FW_FILE_INCOMPATIBLE = 248;
+constexpr int MSG_FW_SEND_FINISH = 251;
+constexpr int MSG_FW_SEND_HANDSHAKE = 252;
+constexpr int MSG_FW_HANDSHAKE_OK = 253;
+constexpr int MSG_TRANSFER_DONE = 259;
+constexpr int MSG_TRANSFER_ERROR = 260;
+constexpr int MSG_TRANSFER_TIMEOUT = 261;
+constexpr int MSG_DEVICE_NOT_FOUND = 262;
