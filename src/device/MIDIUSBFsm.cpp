@@ -121,7 +121,7 @@ void MIDIUSBFsm::deliverMessage (const juce::MidiMessage* message)
 {
     if (message != nullptr)
         messageListeners.callReverse ([message] (MIDIMessageListener& l) { l.messageReceived (*message); });
-    fire (LinkEvent::ActionDone);
+    finishAction();
     completePendingClose();
 }
 
@@ -129,8 +129,15 @@ void MIDIUSBFsm::sendNow (const juce::MidiMessage* message)
 {
     if (message != nullptr && ports->hasInput() && ports->hasOutput())
         ports->sendNow (*message);
-    fire (LinkEvent::ActionDone);
+    finishAction();
     completePendingClose();
+}
+
+void MIDIUSBFsm::finishAction()
+{
+    // Only an Active period ends here. An action that ran alongside one that led to a close must
+    // not end the back-off that follows (ActionDone in BackOff means the back-off is over).
+    dispatchIn ((int) LinkState::Active, (int) LinkEvent::ActionDone, this, nullptr);
 }
 
 void MIDIUSBFsm::closePorts()

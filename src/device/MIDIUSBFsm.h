@@ -52,6 +52,7 @@ private:
     void checkPresence();
     void deliverMessage (const juce::MidiMessage* message);
     void sendNow (const juce::MidiMessage* message);
+    void finishAction();
     void closePorts();
     void notifyInterrupted();
     void backOffTick();

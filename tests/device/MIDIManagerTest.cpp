@@ -354,6 +354,35 @@ TEST_F (LinkTest, ACloseRequestWhileActiveIsToldOnceAndCarriedOutWhenTheActionEn
     link().removeMessageListener (&closer);
 }
 
+TEST_F (LinkTest, AnActionEndingAfterACloseKeepsTheBackOff)
+{
+    // While one delivery runs, a send starts and ends (Active to Idle) and the link is closed from
+    // Idle; the delivery's own end then arrives in BackOff and must not cut the back-off short.
+    connectDevice();
+    struct SendAndCloseListener : MIDIMessageListener
+    {
+        explicit SendAndCloseListener (MIDIManager& m) : manager (m) {}
+        void messageReceived (const juce::MidiMessage&) override
+        {
+            manager.sendMessage (juce::MidiMessage::controllerEvent (2, 1, 1));
+            manager.getLink().requestClose();
+        }
+        void connectEvent (int) override {}
+        MIDIManager& manager;
+    } listenerThatCloses (manager());
+    link().addMessageListener (&listenerThatCloses);
+
+    device->queueReply (EmulatedDevice::makeReply (CMD_DEVICE_NOTICE, { 1 }));
+    EXPECT_EQ (device->pumpReplies(), 1);
+    link().removeMessageListener (&listenerThatCloses);
+
+    EXPECT_EQ (state(), LinkState::BackOff);
+    tick (MIDIUSBFsm::backOffTicks);
+    EXPECT_EQ (state(), LinkState::BackOff);
+    tick();
+    EXPECT_EQ (state(), LinkState::Searching);
+}
+
 TEST_F (LinkTest, ACloseRequestedWhileTheInputThreadDeliversClosesOnTheMessageThread)
 {
     connectDevice();

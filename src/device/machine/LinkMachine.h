@@ -53,9 +53,15 @@ public:
     /** When the cell of (current state, event) has an action: enters its next state, then runs it. */
     void dispatch (int event, MIDIUSBFsm* link, const juce::MidiMessage* message);
 
+    /** The same, but only while the machine is in the given state (checked under the lock). */
+    void dispatchIn (int requiredState, int event, MIDIUSBFsm* link, const juce::MidiMessage* message);
+
     LinkState getState() const noexcept { return (LinkState) state.load(); }
 
 private:
+    void dispatchWhen (std::function<bool (int)> stateAllows, int event, MIDIUSBFsm* link,
+                       const juce::MidiMessage* message);
+
     struct Cell
     {
         int next = 0;
