@@ -215,8 +215,8 @@ void MIDIMSGProcess::handleProgramChange (const juce::MidiMessage& message)
     runUnderMessageLock (
         [this, program]
         {
-            selectPresetForProgramChange (program);
-            callListeners ([] (MIDIListener& l) { l.presetSelectedByDevice(); });
+            if (selectPresetForProgramChange (program))
+                callListeners ([] (MIDIListener& l) { l.presetSelectedByDevice(); });
         });
 }
 

@@ -105,8 +105,15 @@ private:
     void handlePresetInfo (const InboundFrame& frame);
     void handleSystemCommand (const InboundFrame& frame);
     void handleUserIRCommand (const InboundFrame& frame);
-    /** A program change's slot: selects it as the current preset (before the listeners are told). */
-    void selectPresetForProgramChange (int program);
+    /** One pedal assignment (0x1000, 0x1003, 0x1006): module id (-1 for none), effect code, parameter. */
+    void handleExpTarget (int command, int moduleId, int code, int index);
+    /** A pedal range value, cut to two decimals. */
+    void handleExpRange (int command, float value);
+    /** One of the nine device-wide settings. */
+    void applyGlobalValue (int command, int value);
+    /** A program change's slot: selects it as the current preset (before the listeners are told).
+        False, with nothing changed, for a program that names no slot. */
+    bool selectPresetForProgramChange (int program);
 
     ReverseListenerList<MIDIListener> listeners;
     juce::CriticalSection unlockedWalkLock;

@@ -1,11 +1,15 @@
-// Feeds arbitrary bytes, as one message from the device, through the link and the dispatcher, and reads
-// every field of the frame through the decoders' accessors and the firmware loader's reply readers. Any
-// out-of-bounds read, overflow or other undefined behaviour is caught by the sanitizers.
+// Feeds arbitrary bytes, as one message from the device, through the link and the dispatcher, whose
+// decoders write a loaded model, and reads every field of the frame through the decoders' accessors and
+// the firmware loader's reply readers. Any out-of-bounds read, overflow or other undefined behaviour is
+// caught by the sanitizers.
 
 #include "device/InboundFrame.h"
 #include "device/LoaderMessages.h"
 #include "device/MIDIMSGProcess.h"
 #include "device/MIDIManager.h"
+#include "model/DataManager.h"
+#include "model/PresetManager.h"
+#include "support/DevicePresetRecord.h"
 #include "support/EmulatedDevice.h"
 #include "support/InMemoryMidiBackend.h"
 
@@ -46,11 +50,23 @@ private:
     size_t expectedSize = 0;
 };
 
+/** The shipped catalogue and template, the current preset filled from a device record (with its
+    footswitch and pedal trees), so that the decoders reach every part of the model. */
+void loadModel()
+{
+    const auto dataFolder = juce::File (STROVANE_SOURCE_DIR).getChildFile ("resources/File");
+    DataManager::getInstance()->loadAlgorithms (dataFolder.getChildFile ("algorithm.xml"));
+    auto* presets = PresetManager::createInstance (dataFolder.getChildFile ("preset.xml"));
+    if (const auto record = PresetDump::fromBytes (DevicePresetRecord::makeStored (0, 3)))
+        presets->applyCurrentPresetDump (*record);
+}
+
 struct Harness
 {
     Harness()
     {
         juce::MessageManager::getInstance();
+        loadModel();
         backend = std::make_shared<InMemoryMidiBackend>();
         MidiPortBackend::install (backend);
         device = std::make_unique<EmulatedDevice> (*backend);
