@@ -3,6 +3,7 @@
 #include "device/DeviceCommands.h"
 #include "foundation/ConstVar.h"
 
+#include <ctime>
 #include <thread>
 
 namespace
@@ -176,7 +177,29 @@ juce::MidiMessage EmulatedDevice::makeReply (juce::uint32 command, const Bytes& 
     return juce::MidiMessage::createSysExMessage (body.data(), (int) body.size());
 }
 
+namespace
+{
+std::int64_t threadCpuNanos()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (std::int64_t) now.tv_sec * 1000000000 + now.tv_nsec;
+}
+} // namespace
+
 void EmulatedDevice::receive (const juce::MidiMessage& message)
+{
+    if (! timingAnswers)
+    {
+        answer (message);
+        return;
+    }
+    const auto before = threadCpuNanos();
+    answer (message);
+    answeringCpuNanos += threadCpuNanos() - before;
+}
+
+void EmulatedDevice::answer (const juce::MidiMessage& message)
 {
     Handler handler;
     MessageHandler other;
