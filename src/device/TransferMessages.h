@@ -1,6 +1,7 @@
 #pragma once
 
-// The command messages that transfers post to their owners (and to themselves).
+// The command messages that transfers post to their owners (and to themselves). Each receiver
+// decides what it does with each.
 
 constexpr int MSG_FW_UPDATE_STARTED = 240;
 constexpr int MSG_FW_SEND_SECTION_TABLE = 241;
@@ -16,3 +17,19 @@ constexpr int MSG_TRANSFER_DONE = 259;
 constexpr int MSG_TRANSFER_ERROR = 260;
 constexpr int MSG_TRANSFER_TIMEOUT = 261;
 constexpr int MSG_DEVICE_NOT_FOUND = 262;
+
+// Preset download.
+constexpr int MSG_DOWNLOAD_RESEND = 273;
+constexpr int MSG_DOWNLOAD_HEADER_OK = 274;
+constexpr int MSG_DOWNLOAD_HEADER_BAD = 275;
+constexpr int MSG_DOWNLOAD_DATA_OK = 276;
+constexpr int MSG_DOWNLOAD_DATA_BAD = 277;
+constexpr int MSG_DOWNLOAD_DONE = 278;
+constexpr int MSG_DOWNLOAD_FAILED = 279;
+
+// Preset upload.
+constexpr int MSG_UPLOAD_SEND_HEADER = 280;
+constexpr int MSG_UPLOAD_SEND_DATA = 281;
+constexpr int MSG_UPLOAD_SEND_TAIL = 282;
+constexpr int MSG_UPLOAD_OK = 283;
+constexpr int MSG_UPLOAD_FAILED = 284;

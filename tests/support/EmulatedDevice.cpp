@@ -3,6 +3,7 @@
 #include "device/DeviceCommands.h"
 #include "foundation/ConstVar.h"
 
+#include <ctime>
 #include <thread>
 
 namespace
@@ -182,7 +183,29 @@ void EmulatedDevice::setLoaderHandler (LoaderHandler handler)
     loaderHandler = std::move (handler);
 }
 
+namespace
+{
+std::int64_t threadCpuNanos()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (std::int64_t) now.tv_sec * 1000000000 + now.tv_nsec;
+}
+} // namespace
+
 void EmulatedDevice::receive (const juce::MidiMessage& message)
+{
+    if (! timingAnswers)
+    {
+        answer (message);
+        return;
+    }
+    const auto before = threadCpuNanos();
+    answer (message);
+    answeringCpuNanos += threadCpuNanos() - before;
+}
+
+void EmulatedDevice::answer (const juce::MidiMessage& message)
 {
     const auto* raw = message.getRawData();
     if (message.getRawDataSize() >= 3 && raw[0] == 0xF0 && raw[1] == 0x7E && raw[2] == 0x48)

@@ -4,6 +4,7 @@
 #include "support/InMemoryMidiBackend.h"
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -83,11 +84,18 @@ public:
     /** Hands any message to the editor's input now, on the calling thread. */
     bool send (const juce::MidiMessage& message);
 
+    /** While set, the CPU time the device spends answering (on whichever thread sends to it) is
+        added up, so that a benchmark can tell the editor's own cost from the emulator's. */
+    void setTimingAnswers (bool shouldTime) noexcept { timingAnswers = shouldTime; }
+    /** The CPU time spent answering since timing was set, in nanoseconds. */
+    std::int64_t getAnsweringCpuNanos() const noexcept { return answeringCpuNanos; }
+
     /** A full-form frame from the device: header, kind 0x12, command, payload as given. */
     static juce::MidiMessage makeReply (juce::uint32 command, const Bytes& payload);
 
 private:
     void receive (const juce::MidiMessage& message);
+    void answer (const juce::MidiMessage& message);
     void answerProbe (const DeviceFrame& frame);
 
     InMemoryMidiBackend& backend;
@@ -101,6 +109,8 @@ private:
     MessageHandler otherMessageHandler;
     LoaderHandler loaderHandler;
     std::set<juce::uint32> silent;
+    std::atomic<bool> timingAnswers{ false };
+    std::atomic<std::int64_t> answeringCpuNanos{ 0 };
     int probeDeviceMode = 1;
     int probeVariantByte = 0;
 };

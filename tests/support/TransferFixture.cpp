@@ -1,0 +1,52 @@
+#include "support/TransferFixture.h"
+
+#include "device/MIDIMSGProcess.h"
+#include "foundation/SharedKeys.h"
+#include "model/PresetDump.h"
+#include "support/MessageLoop.h"
+
+void TransferFixture::SetUp()
+{
+    MIDIMSGProcess::deleteInstance();
+    DeviceFixture::SetUp();
+    MIDIMSGProcess::getInstance();
+    catalogue = std::make_unique<ScopedCatalogue>();
+    presets = std::make_unique<ScopedPresetManager>();
+    connectDevice();
+    MessageLoop::dispatchPending();
+    sentSeen = device->getReceived().size();
+}
+
+void TransferFixture::TearDown()
+{
+    MessageLoop::dispatchPending();
+    presets.reset();
+    catalogue.reset();
+    MIDIMSGProcess::deleteInstance();
+    DeviceFixture::TearDown();
+}
+
+int TransferFixture::dispatch()
+{
+    return MessageLoop::dispatchPending();
+}
+
+std::vector<Bytes> TransferFixture::takeSent()
+{
+    const auto received = device->getReceived();
+    std::vector<Bytes> sent;
+    for (auto i = sentSeen; i < received.size(); ++i)
+        sent.emplace_back (received[i].getRawData(), received[i].getRawData() + received[i].getRawDataSize());
+    sentSeen = received.size();
+    return sent;
+}
+
+Bytes TransferFixture::recordOf (PresetModel& preset)
+{
+    auto record = PresetDump::fromPreset (preset).toBytes();
+    const int patch = preset.getIntValue (SharedKeys::ppBank) * ConstVar::presetsPerBank +
+                      preset.getIntValue (SharedKeys::ppID);
+    record[0] = (juce::uint8) (patch & 0xFF);
+    record[1] = (juce::uint8) ((patch >> 8) & 0xFF);
+    return record;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "support/DeviceFixture.h"
+#include "support/ModelFixtures.h"
+
+#include <memory>
+
+/** The whole emulated device, connected, with the dispatcher on the link, the shipped catalogue
+    and a preset manager built from the shipped template: what the transfers need. */
+class TransferFixture : public DeviceFixture
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /** Runs the message loop once without pumping the device. */
+    int dispatch();
+    /** The messages the device received since the last call (or since connecting), as bytes. */
+    std::vector<Bytes> takeSent();
+
+    /** The record the model's preset encodes to, with the patch number of its own place
+        ("ppBank" x 99 + "ppID"): equal to a device record when the model holds that record. */
+    static Bytes recordOf (PresetModel& preset);
+    PresetManager& model() { return presets->get(); }
+
+    std::unique_ptr<ScopedCatalogue> catalogue;
+    std::unique_ptr<ScopedPresetManager> presets;
+
+private:
+    size_t sentSeen = 0;
+};
