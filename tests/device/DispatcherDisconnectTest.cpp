@@ -108,7 +108,7 @@ TEST_F (DispatcherDisconnectTest, DeletingTheLinkWhileADeliveryWaitsNeitherHangs
 
 TEST_F (DispatcherDisconnectTest, ADisconnectDuringABurstEndsItCleanly)
 {
-    constexpr int burst = 400;
+    constexpr int burst = 4000; // far more than are served before the close, even on a loaded machine
     std::atomic<int> sent { 0 };
     startInputThread (
         [&]
