@@ -5,7 +5,6 @@
 #include "device/DeviceCommands.h"
 #include "foundation/ConstVar.h"
 #include "foundation/SharedKeys.h"
-#include "model/ValueText.h"
 #include "support/DeviceMessages.h"
 #include "support/InboundModelFixture.h"
 #include "support/MessageLoop.h"
@@ -14,8 +13,6 @@
 
 namespace
 {
-using Calls = std::vector<ListenerCall>;
-
 std::vector<int> values (std::initializer_list<int> list)
 {
     return list;
