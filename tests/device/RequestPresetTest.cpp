@@ -451,7 +451,8 @@ TEST_F (SyncTest, ReplyCrcCheck)
         << "22 bytes cover none";
     EXPECT_FALSE (
         RequestPreset::checkReplyCrc (DeviceMessages::withByte (whole().currentStateReply(), 20, 9)));
-    EXPECT_FALSE (RequestPreset::checkReplyCrc (juce::MidiMessage::createSysExMessage (nullptr, 0)));
+    const juce::uint8 noData = 0;
+    EXPECT_FALSE (RequestPreset::checkReplyCrc (juce::MidiMessage::createSysExMessage (&noData, 0)));
 }
 
 TEST_F (SyncTest, StartWhileSearchingReportsNoDevice)
