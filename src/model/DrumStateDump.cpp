@@ -1,6 +1,6 @@
 #include "model/DrumStateDump.h"
 
-#include "device/SysExFrame.h"
+#include "model/RecordBytes.h"
 
 namespace
 {
@@ -24,12 +24,10 @@ std::optional<DrumStateDump> DrumStateDump::fromBytes (const juce::uint8* data, 
 
 std::optional<DrumStateDump> DrumStateDump::fromReply (const juce::uint8* message, size_t length)
 {
-    constexpr size_t nibbleCount = 2 * (size_t) size;
-    if (message == nullptr || length < (size_t) replyDataOffset + nibbleCount)
+    const auto decoded = RecordBytes::decodeNibbleRecord (message, length, replyDataOffset, size);
+    if (! decoded)
         return std::nullopt;
-    const Bytes nibbles (message + replyDataOffset, message + replyDataOffset + nibbleCount);
-    const auto decoded = fromNibbles (nibbles, (int) nibbleCount);
-    return fromBytes (decoded.data(), decoded.size());
+    return fromBytes (decoded->data(), decoded->size());
 }
 
 std::optional<DrumStateDump> DrumStateDump::fromReply (const juce::MidiMessage& reply)

@@ -1,6 +1,6 @@
 #include "model/GlobalStateDump.h"
 
-#include "device/SysExFrame.h"
+#include "model/RecordBytes.h"
 
 namespace
 {
@@ -40,12 +40,10 @@ std::optional<GlobalStateDump> GlobalStateDump::fromBytes (const juce::uint8* da
 
 std::optional<GlobalStateDump> GlobalStateDump::fromReply (const juce::uint8* message, size_t length)
 {
-    constexpr size_t nibbleCount = 2 * (size_t) size;
-    if (message == nullptr || length < (size_t) replyDataOffset + nibbleCount)
+    const auto decoded = RecordBytes::decodeNibbleRecord (message, length, replyDataOffset, size);
+    if (! decoded)
         return std::nullopt;
-    const Bytes nibbles (message + replyDataOffset, message + replyDataOffset + nibbleCount);
-    const auto decoded = fromNibbles (nibbles, (int) nibbleCount);
-    return fromBytes (decoded.data(), decoded.size());
+    return fromBytes (decoded->data(), decoded->size());
 }
 
 std::optional<GlobalStateDump> GlobalStateDump::fromReply (const juce::MidiMessage& reply)

@@ -3,6 +3,7 @@
 #include "foundation/Bytes.h"
 
 #include <cstring>
+#include <optional>
 
 /** Little-endian field access for the device's byte records. */
 namespace RecordBytes
@@ -78,4 +79,8 @@ public:
 private:
     Bytes& bytes;
 };
+
+/** The record of a nibble-coded reply: the 2 x size nibble bytes from the data offset on, decoded;
+    none when the message is shorter than that. */
+std::optional<Bytes> decodeNibbleRecord (const juce::uint8* message, size_t length, int dataOffset, int size);
 } // namespace RecordBytes
