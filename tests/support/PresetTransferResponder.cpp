@@ -118,7 +118,10 @@ void PresetTransferResponder::startDownload (int target, int bank, int slot)
     session.packetSize = packetSize;
     session.packetCount = ((int) session.stream.size() + packetSize - 1) / packetSize;
     session.awaiting = -1;
-    download = std::move (session);
+    // Emplaced, not assigned: the framework's move assignment of a MIDI message leaks the buffer it
+    // replaces, and a repeated request finds a session running.
+    download.reset();
+    download.emplace (std::move (session));
 
     const auto header = DeviceMessages::xferHeader (target, download->bank, download->slot,
                                                     (int) download->stream.size(), download->packetSize);
