@@ -94,8 +94,8 @@ private:
 
     /** A good reply: timer 5 restarted, retries cleared. */
     void acceptReply();
-    /** A wrong or unreadable reply: one more retry, or the time-out once they are used up. False
-        when the sync gave up. */
+    /** A wrong or unreadable reply: true when it may be asked again (one more retry); false once
+        the retries are used up, when timer 5 ends the sync at its next expiry. */
     bool countFailure();
     void timeOut();
     /** Progress from the step, then 242 to the owner. */

@@ -451,8 +451,8 @@ TEST_F (SyncTest, ReplyCrcCheck)
         << "22 bytes cover none";
     EXPECT_FALSE (
         RequestPreset::checkReplyCrc (DeviceMessages::withByte (whole().currentStateReply(), 20, 9)));
-    const juce::uint8 noData = 0;
-    EXPECT_FALSE (RequestPreset::checkReplyCrc (juce::MidiMessage::createSysExMessage (&noData, 0)));
+    const juce::uint8 emptyFrame[] = { 0xF0, 0xF7 };
+    EXPECT_FALSE (RequestPreset::checkReplyCrc (juce::MidiMessage (emptyFrame, 2)));
 }
 
 TEST_F (SyncTest, StartWhileSearchingReportsNoDevice)

@@ -118,8 +118,8 @@ void PresetTransferResponder::startDownload (int target, int bank, int slot)
     session.packetSize = packetSize;
     session.packetCount = ((int) session.stream.size() + packetSize - 1) / packetSize;
     session.awaiting = -1;
-    // Built afresh rather than assigned: this framework version's MidiMessage move-assignment
-    // leaks the buffer it replaces.
+    // Emplaced, not assigned: the framework's move assignment of a MIDI message leaks the buffer it
+    // replaces, and a repeated request finds a session running.
     download.reset();
     download.emplace (std::move (session));
 
