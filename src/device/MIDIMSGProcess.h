@@ -3,7 +3,7 @@
 #include "device/InboundFrame.h"
 #include "device/MIDIListener.h"
 #include "device/MIDIMessageListener.h"
-#include "device/ReverseListenerList.h"
+#include "foundation/ReverseListenerList.h"
 
 #include <juce_events/juce_events.h>
 

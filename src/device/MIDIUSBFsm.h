@@ -2,7 +2,7 @@
 
 #include "device/DevicePorts.h"
 #include "device/MIDIMessageListener.h"
-#include "device/ReverseListenerList.h"
+#include "foundation/ReverseListenerList.h"
 #include "device/machine/LinkMachine.h"
 
 #include <atomic>

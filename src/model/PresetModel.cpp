@@ -366,13 +366,12 @@ void PresetModel::setExpAssignment (const juce::String& slotName, int moduleId, 
 
 void PresetModel::addListener (PresetListener* listener)
 {
-    if (listener != nullptr)
-        listeners.addIfNotAlreadyThere (listener);
+    listeners.add (listener);
 }
 
 void PresetModel::removeListener (PresetListener* listener)
 {
-    listeners.removeFirstMatchingValue (listener);
+    listeners.remove (listener);
 }
 
 void PresetModel::setModified (bool shouldBeModified)
@@ -381,14 +380,7 @@ void PresetModel::setModified (bool shouldBeModified)
         return;
     modified = shouldBeModified;
 
-    // A listener may remove itself or others while it is told.
-    for (int i = listeners.size(); --i >= 0;)
-    {
-        i = juce::jmin (i, listeners.size() - 1);
-        if (i < 0)
-            break;
-        listeners.getUnchecked (i)->presetModifiedChanged();
-    }
+    listeners.callReverse ([] (PresetListener& l) { l.presetModifiedChanged(); });
 }
 
 juce::String PresetModel::expSlotName (int slot)

@@ -2,6 +2,7 @@
 
 #include "foundation/Bytes.h"
 #include "foundation/ModuleIndex.h"
+#include "foundation/ReverseListenerList.h"
 #include "model/PresetListener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -117,7 +118,7 @@ private:
     juce::ValueTree expSlotTree (const juce::String& section);
     void replaceUserCabinet (juce::ValueTree cabinet);
 
-    juce::Array<PresetListener*> listeners;
+    ReverseListenerList<PresetListener> listeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetModel)
 };

@@ -1,4 +1,4 @@
-#include "device/ReverseListenerList.h"
+#include "foundation/ReverseListenerList.h"
 
 #include <gtest/gtest.h>
 
