@@ -28,7 +28,7 @@ void storeParamId (juce::Component& control, int elementId)
 int paramIdOf (const juce::Component& control, int whenMissing)
 {
     const auto& properties = control.getProperties();
-    if (!properties.contains (SharedKeys::PARAM_ID))
+    if (! properties.contains (SharedKeys::PARAM_ID))
         return whenMissing;
     return properties[SharedKeys::PARAM_ID].toString().getIntValue() - 1;
 }
@@ -41,14 +41,14 @@ juce::Image embeddedImage (const juce::String& tableName)
 juce::Image resourceFileImage (const juce::String& relativePath)
 {
     const juce::File file (getResourcePath() + relativePath);
-    if (!file.existsAsFile())
+    if (! file.existsAsFile())
         return {};
     return juce::ImageCache::getFromFile (file);
 }
 
 void drawStretched (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area)
 {
-    if (!image.isValid() || area.isEmpty())
+    if (! image.isValid() || area.isEmpty())
         return;
     g.drawImage (image, area.getX(), area.getY(), area.getWidth(), area.getHeight(), 0, 0, image.getWidth(),
                  image.getHeight());

@@ -33,7 +33,7 @@ DVCombox::DVCombox (const juce::XmlElement& element)
     ControlSupport::storeParamId (*this, ID);
 
     for (auto* child : element.getChildIterator())
-        if (!child->isTextElement())
+        if (! child->isTextElement())
             items.add (new ComboxItem (*child));
 
     defaultValue = element.getDoubleAttribute ("default", 0.0);
@@ -78,7 +78,7 @@ juce::PopupMenu DVCombox::createMenu()
 
 void DVCombox::mouseDown (const juce::MouseEvent& e)
 {
-    if (!getBoxBounds().contains (e.getPosition()))
+    if (! getBoxBounds().contains (e.getPosition()))
         return;
 
     const auto options = juce::PopupMenu::Options()
@@ -108,7 +108,7 @@ void DVCombox::selectItem (int index)
 
 void DVCombox::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    if (!getBoxBounds().contains (e.getPosition()))
+    if (! getBoxBounds().contains (e.getPosition()))
     {
         juce::Component::mouseWheelMove (e, wheel); // lets a scrolling parent have it
         return;

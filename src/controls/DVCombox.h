@@ -51,7 +51,7 @@ private:
 
     NoBordsLookAndFeel groupLook;
     NoBordsLookAndFeel menuLook;
-    juce::GroupComponent group{ "group" };
+    juce::GroupComponent group { "group" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DVCombox)
 };

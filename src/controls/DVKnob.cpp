@@ -152,8 +152,8 @@ bool DVKnob::showsTempoDivision() const noexcept
 
 const juce::StringArray& DVKnob::tempoDivisionNames()
 {
-    static const juce::StringArray names{ "1/1",  "1/2", "1/2D", "1/2T", "1/4", "1/4D",
-                                          "1/4T", "1/8", "1/8D", "1/8T", "1/16" };
+    static const juce::StringArray names { "1/1",  "1/2", "1/2D", "1/2T", "1/4", "1/4D",
+                                           "1/4T", "1/8", "1/8D", "1/8T", "1/16" };
     return names;
 }
 
@@ -240,7 +240,7 @@ void DVKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDe
     // The framework's own wheel step would reach the listeners as a finished drag before the knob's
     // step lands, leaving the value shown one step beyond the one stored and sent. Here one wheel
     // event is one step, set and reported exactly as a drag is.
-    if (!isEnabled() || !isScrollWheelEnabled())
+    if (! isEnabled() || ! isScrollWheelEnabled())
     {
         juce::Component::mouseWheelMove (e, wheel);
         return;

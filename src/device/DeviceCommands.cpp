@@ -187,7 +187,7 @@ juce::MidiMessage globalValue (int code, int value)
 
 juce::MidiMessage tapTempo (int moduleIndex, int setting)
 {
-    const Bytes data{ (juce::uint8) moduleIndex, (juce::uint8) setting };
+    const Bytes data { (juce::uint8) moduleIndex, (juce::uint8) setting };
     return createWriteMsg (CMD_TAP_TEMPO, data, (int) data.size());
 }
 
@@ -268,7 +268,7 @@ juce::MidiMessage updateStateRequest()
 
 juce::MidiMessage savePreset (int slot)
 {
-    const Bytes data{ 0, 0, (juce::uint8) (slot & 0xFF), (juce::uint8) ((slot >> 8) & 0xFF) };
+    const Bytes data { 0, 0, (juce::uint8) (slot & 0xFF), (juce::uint8) ((slot >> 8) & 0xFF) };
     return createWriteMsg (CMD_SAVE_PRESET, data, (int) data.size());
 }
 

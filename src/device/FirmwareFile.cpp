@@ -32,7 +32,7 @@ public:
     template <size_t count>
     std::array<juce::uint8, count> nextArray()
     {
-        std::array<juce::uint8, count> field{};
+        std::array<juce::uint8, count> field {};
         if (position + count <= bytes.size())
             std::copy_n (bytes.begin() + (std::ptrdiff_t) position, count, field.begin());
         position += count;
@@ -46,11 +46,11 @@ private:
 
 bool readWholeFile (const juce::File& file, Bytes& bytes)
 {
-    if (!file.existsAsFile() || file.getSize() > FirmwareFile::maxFileSize)
+    if (! file.existsAsFile() || file.getSize() > FirmwareFile::maxFileSize)
         return false;
 
     juce::FileInputStream stream (file);
-    if (!stream.openedOk())
+    if (! stream.openedOk())
         return false;
 
     const auto size = stream.getTotalLength();
@@ -63,7 +63,7 @@ bool readWholeFile (const juce::File& file, Bytes& bytes)
 
 std::array<juce::uint8, 16> expectedModelField()
 {
-    std::array<juce::uint8, 16> field{};
+    std::array<juce::uint8, 16> field {};
     const auto name = ConstVar::getInstance()->getDeviceModelName().toStdString();
     std::copy_n (name.begin(), std::min (name.size(), field.size()), field.begin());
     return field;
@@ -131,7 +131,7 @@ bool checkFirmwareFile (const juce::File& file)
 FirmwareFile FirmwareFile::load (const juce::File& file)
 {
     Bytes bytes;
-    if (!readWholeFile (file, bytes))
+    if (! readWholeFile (file, bytes))
         return {};
     return fromBytes (std::move (bytes));
 }
@@ -148,19 +148,19 @@ FirmwareFile FirmwareFile::fromBytes (Bytes fileBytes)
 
 FirmwareCheck FirmwareFile::checkImage (const Bytes& bytes, const FirmwareHeader& header)
 {
-    if (!std::equal (header.magic.begin(), header.magic.end(), std::begin (expectedMagic)))
+    if (! std::equal (header.magic.begin(), header.magic.end(), std::begin (expectedMagic)))
         return FirmwareCheck::wrongMagic;
     if (header.model != expectedModelField())
         return FirmwareCheck::wrongModel;
     if (bytes.size() < (size_t) FirmwareHeader::size)
         return FirmwareCheck::truncatedHeader;
-    if (!liesInside (FirmwareHeader::bodyStart, header.bodyLength, bytes.size()))
+    if (! liesInside (FirmwareHeader::bodyStart, header.bodyLength, bytes.size()))
         return FirmwareCheck::bodyOutsideFile;
     if (sumOfBody (bytes, header.bodyLength) != bytes[bodySumOffset])
         return FirmwareCheck::wrongBodySum;
 
     for (const auto& section : header.sections)
-        if (section.length > 0 && !liesInside (section.offset, section.length, bytes.size()))
+        if (section.length > 0 && ! liesInside (section.offset, section.length, bytes.size()))
             return FirmwareCheck::sectionOutsideFile;
 
     return FirmwareCheck::accepted;
@@ -178,7 +178,7 @@ int FirmwareFile::sectionIdAt (int position) noexcept
 
 juce::uint32 FirmwareFile::getSectionLength (int position) const noexcept
 {
-    if (!isAcceptable() || !isValidPosition (position))
+    if (! isAcceptable() || ! isValidPosition (position))
         return 0;
     return header.sections[(size_t) position].length;
 }

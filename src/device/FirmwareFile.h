@@ -43,21 +43,21 @@ struct FirmwareHeader
     static constexpr int bodyStart = 48; ///< the body (and the section offsets) count from here
     static constexpr int sectionCount = 4;
 
-    std::array<juce::uint8, 4> magic{};
+    std::array<juce::uint8, 4> magic {};
     juce::uint32 bodyLength = 0;
     juce::uint16 valueAt8 = 0;
     juce::uint16 valueAt10 = 0;
     juce::uint16 valueAt12 = 0;
     juce::uint16 bodySum = 0; ///< only the low byte (file offset 14) is checked
-    std::array<juce::uint8, 16> model{};
-    std::array<juce::uint8, 16> fieldAt32{};
+    std::array<juce::uint8, 16> model {};
+    std::array<juce::uint8, 16> fieldAt32 {};
     /** In loader order: the file's pairs 1, 3, 4, 2 (ids 0, 1, 2, 16). */
-    std::array<FirmwareSection, sectionCount> sections{};
+    std::array<FirmwareSection, sectionCount> sections {};
 };
 
 /** The section id sent for each position of `FirmwareHeader::sections`. */
-constexpr std::array<int, FirmwareHeader::sectionCount> fwSectionOrder{ fwSection0, fwSection1, fwSection2,
-                                                                        fwSection16 };
+constexpr std::array<int, FirmwareHeader::sectionCount> fwSectionOrder { fwSection0, fwSection1, fwSection2,
+                                                                         fwSection16 };
 
 /** Reads the header fields from the start of a file's bytes; a field the bytes do not reach is 0. */
 FirmwareHeader readFirmwareHeader (const Bytes& fileBytes);

@@ -113,7 +113,7 @@ void MIDIUSBFsm::openPorts()
 
 void MIDIUSBFsm::checkPresence()
 {
-    if (!ports->isPresent())
+    if (! ports->isPresent())
         fire (LinkEvent::PortsLost);
 }
 
@@ -178,7 +178,7 @@ void MIDIUSBFsm::tell (ConnectionEvent event)
 
 void MIDIUSBFsm::completePendingClose()
 {
-    if (!closePending || getState() == LinkState::Active)
+    if (! closePending || getState() == LinkState::Active)
         return;
 
     // Ports are opened and closed on the message thread only: an input callback must not delete its input.

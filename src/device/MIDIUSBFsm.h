@@ -2,8 +2,8 @@
 
 #include "device/DevicePorts.h"
 #include "device/MIDIMessageListener.h"
-#include "foundation/ReverseListenerList.h"
 #include "device/machine/LinkMachine.h"
+#include "foundation/ReverseListenerList.h"
 
 #include <atomic>
 
@@ -66,7 +66,7 @@ private:
     std::unique_ptr<DevicePorts> ports;
     bool enabled = true;
     int backOffCounter = 0;
-    std::atomic<bool> closePending{ false };
+    std::atomic<bool> closePending { false };
 
     JUCE_DECLARE_NON_COPYABLE (MIDIUSBFsm)
 };

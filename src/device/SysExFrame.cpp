@@ -27,7 +27,7 @@ juce::MidiMessage buildFrame (MsgKind kind, int command, const Bytes& data, int 
 
 std::array<juce::uint32, 256> makeCrcTable()
 {
-    std::array<juce::uint32, 256> table{};
+    std::array<juce::uint32, 256> table {};
     for (juce::uint32 n = 0; n < 256; ++n)
     {
         auto c = n;

@@ -46,7 +46,8 @@ public:
     /** A 16-bit version (major in the high byte) as major "." minor. */
     static juce::String formatFirmwareVersion (int version);
 
-    /** Appends the device header: kind 1 in its write form, kind 0 in its request form; other kinds nothing. */
+    /** Appends the device header: kind 1 in its write form, kind 0 in its request form; other kinds nothing.
+     */
     static void appendFrameHeader (Bytes& bytes, int kind);
 
     static constexpr int userIrCodeBase = 0x0A100000;

@@ -1,6 +1,6 @@
 #include "foundation/DebugLog.h"
 
-#if !JUCE_WINDOWS
+#if ! JUCE_WINDOWS
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,9 +21,9 @@ void createPrivateFolder (const juce::File& folder)
 
 bool prepareFreshLogFile (const juce::File& folder, const juce::File& file)
 {
-    if (folder.isSymbolicLink() || !folder.isDirectory() || file.isSymbolicLink())
+    if (folder.isSymbolicLink() || ! folder.isDirectory() || file.isSymbolicLink())
         return false;
-    if (file.exists() && (file.isDirectory() || !file.deleteFile()))
+    if (file.exists() && (file.isDirectory() || ! file.deleteFile()))
         return false;
     return file.create().wasOk();
 }
@@ -50,7 +50,7 @@ bool removeOldLog (const juce::File& file)
     struct stat info;
     if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
         return errno == ENOENT;
-    if (!S_ISREG (info.st_mode))
+    if (! S_ISREG (info.st_mode))
         return false;
     return ::unlink (file.getFullPathName().toRawUTF8()) == 0;
 }
@@ -83,7 +83,7 @@ juce::File cacheBaseFolder()
 juce::String getCacheDirectoryIn (const juce::File& applicationDataFolder)
 {
     const auto folder = applicationDataFolder.getChildFile (cacheFolderName);
-    if (!folder.isDirectory())
+    if (! folder.isDirectory())
         createPrivateFolder (folder);
     return folder.getFullPathName();
 }
@@ -97,7 +97,7 @@ DebugLog& DebugLog::getInstance()
 {
     // A function-local static: a late writer on another thread still finds it, and the file
     // logger is closed only after main has returned.
-    static DebugLog instance{ juce::File (getCacheDirectory()) };
+    static DebugLog instance { juce::File (getCacheDirectory()) };
     return instance;
 }
 

@@ -48,7 +48,8 @@ juce::Image loadButtonImageClicked (const juce::String& name)
 std::unique_ptr<juce::ApplicationProperties> openSettings()
 {
     juce::PropertiesFile::Options options;
-    options.applicationName = SharedKeys::productName + juce::String (ConstVar::getInstance()->getStoreGeneration());
+    options.applicationName =
+        SharedKeys::productName + juce::String (ConstVar::getInstance()->getStoreGeneration());
     options.filenameSuffix = "settings";
     options.folderName = {};
     options.osxLibrarySubFolder = "Preferences";

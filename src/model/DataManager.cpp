@@ -44,7 +44,7 @@ void DataManager::loadAlgorithms (const juce::File& file)
             continue;
 
         for (auto* algorithmElement : moduleElement->getChildIterator())
-            if (!algorithmElement->isTextElement())
+            if (! algorithmElement->isTextElement())
                 algorithms[(size_t) module].add (new AlgorithmModel (*algorithmElement));
     }
 }

@@ -251,7 +251,7 @@ struct ControlSheet : juce::Component
     juce::ComboBox flatBox, disabledFlatBox;
     std::unique_ptr<DVTextEditor> textField;
     juce::GroupComponent group, untitledGroup;
-    juce::FilenameComponent fileName{ "file", {}, true, false, false, "*.wav", {}, "Choose a file" };
+    juce::FilenameComponent fileName { "file", {}, true, false, false, "*.wav", {}, "Choose a file" };
     std::unique_ptr<MenuPicture> menu;
     int comboBoxTop = 0;
     int faderTop = 0;

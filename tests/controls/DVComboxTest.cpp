@@ -147,7 +147,7 @@ TEST_F (DVComboxTest, WheelStepsThroughTheItemsInsideTheBox)
 {
     auto box = makeCombox();
     box->setSize (300, 37);
-    const juce::Point<float> inBox{ 100.0f, 20.0f };
+    const juce::Point<float> inBox { 100.0f, 20.0f };
 
     MouseEvents::turnWheel (*box, inBox, 1.0f); // up on the first item stays there
     EXPECT_DOUBLE_EQ (box->getValue(), 0.0);

@@ -15,7 +15,7 @@ Bytes bytesOf (const juce::MidiMessage& message)
 /** F0, the device header of the kind, the command bytes, the body, F7. */
 Bytes frame (juce::uint8 kind, Bytes command, const Bytes& body)
 {
-    Bytes bytes{ 0xF0, 0x21, 0x25, 0x7F, 'V', 'Z', 'L', '2', kind };
+    Bytes bytes { 0xF0, 0x21, 0x25, 0x7F, 'V', 'Z', 'L', '2', kind };
     bytes.insert (bytes.end(), command.begin(), command.end());
     bytes.insert (bytes.end(), body.begin(), body.end());
     bytes.push_back (0xF7);
@@ -148,10 +148,10 @@ TEST_F (CommandsTest, HeaderLessFormLeavesOutTheHeaderOfHandBuiltFrames)
         bytesOf (presetName (12, "Abcd")),
         concat (
             { { 0xF0, 0x11, 0, 0, 0, 0, 0, 0, 0, 0, 0x0C, 0, 0, 'A', 'b', 'c', 'd' }, zeros (7), { 0xF7 } }));
-    EXPECT_EQ (bytesOf (userIrInfoRequest (3)), (Bytes{ 0xF0, 0x12, 0, 0x10, 2, 3, 0xF7 }));
+    EXPECT_EQ (bytesOf (userIrInfoRequest (3)), (Bytes { 0xF0, 0x12, 0, 0x10, 2, 3, 0xF7 }));
     EXPECT_EQ (bytesOf (xferHeaderAck (XFER_STORED, 0, 1, false)),
-               (Bytes{ 0xF0, 0x13, 1, 0, 2, 0, 1, 0, 0xF7 }));
-    EXPECT_EQ (bytesOf (userIrClear (3)), (Bytes{ 0xF0, 0x12, 0, 0x10, 1, 0, 3, 0, 0, 0xF7 }));
+               (Bytes { 0xF0, 0x13, 1, 0, 2, 0, 1, 0, 0xF7 }));
+    EXPECT_EQ (bytesOf (userIrClear (3)), (Bytes { 0xF0, 0x12, 0, 0x10, 1, 0, 3, 0, 0, 0xF7 }));
 }
 
 TEST_F (CommandsTest, RawTextKeepsPrintableAsciiWithinItsField)
@@ -161,7 +161,7 @@ TEST_F (CommandsTest, RawTextKeepsPrintableAsciiWithinItsField)
                                                                 "cdefghijk"));
     const auto bytes = bytesOf (message);
     const Bytes name (bytes.begin() + 21, bytes.end() - 2);
-    EXPECT_EQ (name, (Bytes{ 'A', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j' }));
+    EXPECT_EQ (name, (Bytes { 'A', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j' }));
     EXPECT_EQ (bytes[bytes.size() - 2], 0);
     EXPECT_EQ (message.getRawDataSize(), 14 + 8 + 10 + 1);
 }

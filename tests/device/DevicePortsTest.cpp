@@ -16,7 +16,7 @@ struct PortsTest : ::testing::Test
 {
     std::shared_ptr<InMemoryMidiBackend> backend = std::make_shared<InMemoryMidiBackend>();
     CountingReceiver receiver;
-    DevicePorts ports{ receiver, backend };
+    DevicePorts ports { receiver, backend };
 };
 } // namespace
 

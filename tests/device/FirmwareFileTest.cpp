@@ -230,8 +230,8 @@ TEST_F (FirmwareFileTest, HandBuiltPairsAreSentAsPair1Pair3Pair4Pair2)
 {
     // Stored offsets count from byte 48: 32 is file offset 80, 1000 is 1048.
     auto image = handBuiltImage ({ { { 32, 4 }, { 1000, 3 }, { 36, 2 }, { 38, 1 } } }, 1051);
-    const Bytes pair1{ 0x11, 0x12, 0x13, 0x14 }, pair2{ 0x21, 0x22, 0x23 }, pair3{ 0x31, 0x32 },
-        pair4{ 0x41 };
+    const Bytes pair1 { 0x11, 0x12, 0x13, 0x14 }, pair2 { 0x21, 0x22, 0x23 }, pair3 { 0x31, 0x32 },
+        pair4 { 0x41 };
     std::copy (pair1.begin(), pair1.end(), image.begin() + 80);
     std::copy (pair3.begin(), pair3.end(), image.begin() + 84);
     std::copy (pair4.begin(), pair4.end(), image.begin() + 86);
@@ -293,7 +293,7 @@ TEST_F (FirmwareFileTest, HeaderFieldsAreReadInPlace)
     const auto shortHeader = readFirmwareHeader (Bytes (image.begin(), image.begin() + 20));
     EXPECT_EQ (shortHeader.bodyLength, header.bodyLength);
     EXPECT_EQ (shortHeader.bodySum, header.bodySum);
-    EXPECT_EQ (shortHeader.model, decltype (shortHeader.model){});
+    EXPECT_EQ (shortHeader.model, decltype (shortHeader.model) {});
     EXPECT_EQ (shortHeader.sections[3].length, 0u);
     EXPECT_EQ (shortHeader.sections[3].offset, 48u);
 }

@@ -36,6 +36,6 @@ TEST (LinkMachineTest, TheActionRunsAfterTheStateChangeAndMayFireAgain)
 
     const juce::MidiMessage message (0xC1, 3);
     m.dispatch (0, nullptr, &message);
-    EXPECT_EQ (seen, (std::vector<LinkState>{ LinkState::Opened, LinkState::Idle }));
+    EXPECT_EQ (seen, (std::vector<LinkState> { LinkState::Opened, LinkState::Idle }));
     EXPECT_EQ (m.getState(), LinkState::Idle);
 }

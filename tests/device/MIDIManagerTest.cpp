@@ -15,7 +15,7 @@ Bytes bytesOf (const juce::MidiMessage& message)
     return Bytes (message.getRawData(), message.getRawData() + message.getRawDataSize());
 }
 
-const Bytes fullProbe{ 0xF0, 0x21, 0x25, 0x7F, 'V', 'Z', 'L', '2', 0x11, 0x12, 0x00, 0x00, 0x00, 0xF7 };
+const Bytes fullProbe { 0xF0, 0x21, 0x25, 0x7F, 'V', 'Z', 'L', '2', 0x11, 0x12, 0x00, 0x00, 0x00, 0xF7 };
 
 using LinkTest = LinkFixture;
 } // namespace
@@ -45,7 +45,7 @@ TEST_F (LinkTest, FoundAndOpenedOnOneTickAndProbedUntilTheDeviceAnswers)
 
     tick();
     EXPECT_EQ (state(), LinkState::Opened);
-    EXPECT_EQ (listener.events, (std::vector<int>{ (int) ConnectionEvent::Connected }));
+    EXPECT_EQ (listener.events, (std::vector<int> { (int) ConnectionEvent::Connected }));
     EXPECT_TRUE (backend->isOutputOpen (device->getConfig().outputIdentifier));
     EXPECT_TRUE (backend->isInputStarted (device->getConfig().inputIdentifier));
     ASSERT_EQ (device->getReceived().size(), 1u);
@@ -83,7 +83,7 @@ TEST_F (LinkTest, ProbeIsHeaderLessOnceTheVariantIsSet)
     device->plug();
     tick();
     ASSERT_EQ (device->getReceived().size(), 1u);
-    EXPECT_EQ (bytesOf (device->getReceived()[0]), (Bytes{ 0xF0, 0x12, 0x00, 0x00, 0x00, 0xF7 }));
+    EXPECT_EQ (bytesOf (device->getReceived()[0]), (Bytes { 0xF0, 0x12, 0x00, 0x00, 0x00, 0xF7 }));
     EXPECT_EQ (device->pumpReplies(), 1);
     EXPECT_EQ (state(), LinkState::Idle);
 }
@@ -115,8 +115,8 @@ TEST_F (LinkTest, SendsGoOutWhileOpenWithTheExactBytes)
 
     const auto received = device->getReceived();
     ASSERT_EQ (received.size(), 5u);
-    EXPECT_EQ (bytesOf (received[0]), (Bytes{ 0xB1, 0x32, 0x7F }));
-    EXPECT_EQ (bytesOf (received[1]), (Bytes{ 0xC1, 0x05 }));
+    EXPECT_EQ (bytesOf (received[0]), (Bytes { 0xB1, 0x32, 0x7F }));
+    EXPECT_EQ (bytesOf (received[1]), (Bytes { 0xC1, 0x05 }));
     EXPECT_EQ (bytesOf (received[2]), bytesOf (createWriteMsg (CMD_DRUM_VOLUME, { 0x64, 0x00 }, 2)));
     EXPECT_EQ (bytesOf (received[3]), bytesOf (DeviceCommands::nameEntryRequest (60)));
     EXPECT_EQ (bytesOf (received[4]), bytesOf (DeviceCommands::userIrClear (3)));
@@ -206,7 +206,7 @@ TEST_F (LinkTest, InputAndOutputNamesThatDifferCountAsRemovedOnTheFirstPresenceT
     tick();
     EXPECT_EQ (state(), LinkState::BackOff);
     EXPECT_EQ (listener.events,
-               (std::vector<int>{ (int) ConnectionEvent::Connected, (int) ConnectionEvent::Disconnected }));
+               (std::vector<int> { (int) ConnectionEvent::Connected, (int) ConnectionEvent::Disconnected }));
     EXPECT_EQ (device->countReceived (CMD_PROBE), 1); // no probe after the closing tick
 }
 
@@ -233,7 +233,7 @@ TEST_F (LinkTest, PortNamesMatchInAnyCaseButNotWithABlankForTheHyphen)
         const char* name;
         bool found;
     };
-    for (const auto& c : { Case{ "usb vzl-50 midi", true }, Case{ "USB VZL 50 MIDI", false } })
+    for (const auto& c : { Case { "usb vzl-50 midi", true }, Case { "USB VZL 50 MIDI", false } })
     {
         MIDIManager::deleteInstance();
         device.reset();
@@ -314,7 +314,7 @@ public:
 
 void pumpMessageLoopUntil (const std::function<bool()>& done)
 {
-    for (int i = 0; i < 200 && !done(); ++i)
+    for (int i = 0; i < 200 && ! done(); ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 }
 } // namespace
@@ -361,7 +361,10 @@ TEST_F (LinkTest, AnActionEndingAfterACloseKeepsTheBackOff)
     connectDevice();
     struct SendAndCloseListener : MIDIMessageListener
     {
-        explicit SendAndCloseListener (MIDIManager& m) : manager (m) {}
+        explicit SendAndCloseListener (MIDIManager& m)
+            : manager (m)
+        {
+        }
         void messageReceived (const juce::MidiMessage&) override
         {
             manager.sendMessage (juce::MidiMessage::controllerEvent (2, 1, 1));

@@ -117,8 +117,8 @@ TEST_F (FrameTest, OnlyTheRequestBuilderPrints)
 TEST (NibbleTest, ToNibbles)
 {
     EXPECT_EQ (toNibbles ({ 0xA5, 0x00, 0xFF, 0x10 }, 4),
-               (Bytes{ 0x0A, 0x05, 0x00, 0x00, 0x0F, 0x0F, 0x01, 0x00 }));
-    EXPECT_EQ (toNibbles ({ 0x12 }, 2), (Bytes{ 0x01, 0x02, 0x00, 0x00 }));
+               (Bytes { 0x0A, 0x05, 0x00, 0x00, 0x0F, 0x0F, 0x01, 0x00 }));
+    EXPECT_EQ (toNibbles ({ 0x12 }, 2), (Bytes { 0x01, 0x02, 0x00, 0x00 }));
     EXPECT_TRUE (toNibbles ({ 0x12 }, 0).empty());
 }
 
@@ -176,31 +176,31 @@ TEST (Crc32Test, EqualsZlib)
 
 TEST (Crc32Test, LengthLimitsTheBytesCovered)
 {
-    const Bytes bytes{ 1, 2, 3, 4, 5 };
+    const Bytes bytes { 1, 2, 3, 4, 5 };
     EXPECT_EQ (calcCrc32 (bytes, 3), (juce::uint32) crc32 (0L, bytes.data(), 3));
     EXPECT_EQ (calcCrc32 (bytes, 99), calcCrc32 (bytes, bytes.size()));
 }
 
 TEST (Crc32Test, CrcNibblesMostSignificantFirst)
 {
-    Bytes body{ 0x55 };
+    Bytes body { 0x55 };
     appendCrcNibbles (body, 0xCBF43926u);
-    EXPECT_EQ (body, (Bytes{ 0x55, 0x0C, 0x0B, 0x0F, 0x04, 0x03, 0x09, 0x02, 0x06 }));
+    EXPECT_EQ (body, (Bytes { 0x55, 0x0C, 0x0B, 0x0F, 0x04, 0x03, 0x09, 0x02, 0x06 }));
     EXPECT_EQ (readCrcNibbles (body.data() + 1), 0xCBF43926u);
 }
 
 TEST_F (FrameTest, ReadingAnInboundFrame)
 {
-    const Bytes frame{ 0xF0, 0x21, 0x25, 0x7F, 'V',  'Z',  'L',  '2',
-                       0x12, 0x13, 0x02, 0x00, 0x07, 0x01, 0x0A, 0xF7 };
+    const Bytes frame { 0xF0, 0x21, 0x25, 0x7F, 'V',  'Z',  'L',  '2',
+                        0x12, 0x13, 0x02, 0x00, 0x07, 0x01, 0x0A, 0xF7 };
     const auto message = juce::MidiMessage (frame.data(), (int) frame.size());
     EXPECT_EQ (readFrameCommand (message), 0x13020007u);
-    EXPECT_EQ (readFramePayload (message), (Bytes{ 0x01, 0x0A }));
+    EXPECT_EQ (readFramePayload (message), (Bytes { 0x01, 0x0A }));
 
-    const Bytes empty{ 0xF0, 0x21, 0x25, 0x7F, 'V', 'Z', 'L', '2', 0x12, 0x12, 0x00, 0x00, 0x00, 0xF7 };
+    const Bytes empty { 0xF0, 0x21, 0x25, 0x7F, 'V', 'Z', 'L', '2', 0x12, 0x12, 0x00, 0x00, 0x00, 0xF7 };
     EXPECT_TRUE (readFramePayload (juce::MidiMessage (empty.data(), (int) empty.size())).empty());
 
-    const Bytes tooShort{ 0xF0, 0x21, 0x25, 0x7F, 'V', 'Z', 'L', '2', 0x12, 0x12, 0x00, 0xF7 };
+    const Bytes tooShort { 0xF0, 0x21, 0x25, 0x7F, 'V', 'Z', 'L', '2', 0x12, 0x12, 0x00, 0xF7 };
     const auto shortMessage = juce::MidiMessage (tooShort.data(), (int) tooShort.size());
     EXPECT_FALSE (readFrameCommand (shortMessage).has_value());
     EXPECT_TRUE (readFramePayload (shortMessage).empty());

@@ -16,7 +16,7 @@ struct Probe
 
 TEST (ReverseListenerListTest, LastRegisteredFirstWithoutNullsOrDuplicates)
 {
-    Probe a{ 1 }, b{ 2 }, c{ 3 };
+    Probe a { 1 }, b { 2 }, c { 3 };
     ReverseListenerList<Probe> list;
     list.add (&a);
     list.add (nullptr);
@@ -27,17 +27,17 @@ TEST (ReverseListenerListTest, LastRegisteredFirstWithoutNullsOrDuplicates)
 
     std::vector<int> order;
     list.callReverse ([&] (Probe& p) { order.push_back (p.id); });
-    EXPECT_EQ (order, (std::vector<int>{ 3, 2, 1 }));
+    EXPECT_EQ (order, (std::vector<int> { 3, 2, 1 }));
 
     list.remove (&b);
     order.clear();
     list.callReverse ([&] (Probe& p) { order.push_back (p.id); });
-    EXPECT_EQ (order, (std::vector<int>{ 3, 1 }));
+    EXPECT_EQ (order, (std::vector<int> { 3, 1 }));
 }
 
 TEST (ReverseListenerListTest, ListenersMayLeaveOrJoinDuringAWalk)
 {
-    Probe a{ 1 }, b{ 2 }, c{ 3 }, d{ 4 };
+    Probe a { 1 }, b { 2 }, c { 3 }, d { 4 };
     ReverseListenerList<Probe> list;
     for (auto* p : { &a, &b, &c })
         list.add (p);
@@ -56,7 +56,7 @@ TEST (ReverseListenerListTest, ListenersMayLeaveOrJoinDuringAWalk)
             if (p.onCall)
                 p.onCall();
         });
-    EXPECT_EQ (order, (std::vector<int>{ 3, 2, 1 }));
+    EXPECT_EQ (order, (std::vector<int> { 3, 2, 1 }));
 
     // b removes an entry already called and itself: a is still called.
     b.onCall = [&]
@@ -72,13 +72,13 @@ TEST (ReverseListenerListTest, ListenersMayLeaveOrJoinDuringAWalk)
             if (p.onCall)
                 p.onCall();
         });
-    EXPECT_EQ (order, (std::vector<int>{ 4, 2, 1 }));
+    EXPECT_EQ (order, (std::vector<int> { 4, 2, 1 }));
     EXPECT_EQ (list.size(), 1);
 }
 
 TEST (ReverseListenerListTest, ARemovalOfAnEarlierEntryNeitherRepeatsNorSkipsTheOthers)
 {
-    Probe a{ 1 }, b{ 2 }, c{ 3 }, d{ 4 };
+    Probe a { 1 }, b { 2 }, c { 3 }, d { 4 };
     ReverseListenerList<Probe> list;
     for (auto* p : { &a, &b, &c, &d })
         list.add (p);
@@ -93,5 +93,5 @@ TEST (ReverseListenerListTest, ARemovalOfAnEarlierEntryNeitherRepeatsNorSkipsThe
             if (p.onCall)
                 p.onCall();
         });
-    EXPECT_EQ (order, (std::vector<int>{ 4, 3, 1 }));
+    EXPECT_EQ (order, (std::vector<int> { 4, 3, 1 }));
 }

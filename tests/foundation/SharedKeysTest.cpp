@@ -1,5 +1,5 @@
-#include "foundation/ModuleIndex.h"
 #include "foundation/SharedKeys.h"
+#include "foundation/ModuleIndex.h"
 
 #include <gtest/gtest.h>
 

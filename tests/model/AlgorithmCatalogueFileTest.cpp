@@ -90,7 +90,7 @@ TEST_F (ShippedCatalogue, EveryAlgorithmBuildsAllItsControls)
                 EXPECT_EQ (algorithm.getParamIdForIdx (k), child->getIntAttribute ("ID") - 1) << what;
             }
         });
-    EXPECT_EQ (kindsSeen, (std::set<juce::String>{ "Knob", "Switch", "Slider", "Combox", "TextEditor" }));
+    EXPECT_EQ (kindsSeen, (std::set<juce::String> { "Knob", "Switch", "Slider", "Combox", "TextEditor" }));
 }
 
 TEST_F (ShippedCatalogue, ControlRangesAndDefaultsAreUsable)
@@ -130,7 +130,7 @@ TEST_F (ShippedCatalogue, ControlRangesAndDefaultsAreUsable)
             for (auto* control : algorithm.switches)
                 EXPECT_TRUE (control->defaultValue == 0.0 || control->defaultValue == 1.0) << what;
         });
-    EXPECT_EQ (valueTypesSeen, (std::set<int>{ twoDecimals, tempoDivision, wholeNumber, oneDecimal }));
+    EXPECT_EQ (valueTypesSeen, (std::set<int> { twoDecimals, tempoDivision, wholeNumber, oneDecimal }));
 }
 
 TEST_F (ShippedCatalogue, KnobValueTextsFitTheirValueBox)
@@ -189,7 +189,7 @@ TEST_F (ShippedCatalogue, IndexesAndCodesIdentifyEveryEntry)
             EXPECT_EQ (algorithm.index, position) << describe (algorithm);
             EXPECT_TRUE (codes.insert (algorithm.code).second) << describe (algorithm);
             EXPECT_EQ (catalogue().indexOfAlgorithmCode (moduleNameAt (module), algorithm.code), position);
-            if (!isSlot (algorithm))
+            if (! isSlot (algorithm))
             {
                 EXPECT_GT (algorithm.code, 0) << describe (algorithm);
                 EXPECT_TRUE (algorithm.name.isNotEmpty()) << describe (algorithm);

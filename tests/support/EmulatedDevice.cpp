@@ -8,14 +8,14 @@
 
 namespace
 {
-const Bytes deviceHeader{ 0x21, 0x25, 0x7F, 'V', 'Z', 'L', '2' };
+const Bytes deviceHeader { 0x21, 0x25, 0x7F, 'V', 'Z', 'L', '2' };
 constexpr int headerSize = 8;
 constexpr int commandSize = 4;
 } // namespace
 
 std::optional<DeviceFrame> DeviceFrame::parse (const juce::MidiMessage& message)
 {
-    if (!message.isSysEx())
+    if (! message.isSysEx())
         return std::nullopt;
     const auto* raw = message.getRawData();
     const int size = message.getRawDataSize();
@@ -38,7 +38,7 @@ std::optional<DeviceFrame> DeviceFrame::parse (const juce::MidiMessage& message)
 }
 
 EmulatedDevice::EmulatedDevice (InMemoryMidiBackend& b)
-    : EmulatedDevice (b, Config{})
+    : EmulatedDevice (b, Config {})
 {
 }
 
@@ -67,7 +67,7 @@ void EmulatedDevice::plug()
 
 void EmulatedDevice::unplug()
 {
-    if (!plugged)
+    if (! plugged)
         return;
     plugged = false;
     backend.removeInput (config.inputIdentifier);

@@ -100,7 +100,7 @@ private:
 
     InMemoryMidiBackend& backend;
     Config config;
-    std::atomic<bool> plugged{ false };
+    std::atomic<bool> plugged { false };
 
     mutable std::mutex lock;
     std::vector<juce::MidiMessage> received;
@@ -109,8 +109,8 @@ private:
     MessageHandler otherMessageHandler;
     LoaderHandler loaderHandler;
     std::set<juce::uint32> silent;
-    std::atomic<bool> timingAnswers{ false };
-    std::atomic<std::int64_t> answeringCpuNanos{ 0 };
+    std::atomic<bool> timingAnswers { false };
+    std::atomic<std::int64_t> answeringCpuNanos { 0 };
     int probeDeviceMode = 1;
     int probeVariantByte = 0;
 };

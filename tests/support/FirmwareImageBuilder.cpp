@@ -22,8 +22,8 @@ void putBytes (Bytes& image, size_t offset, const Bytes& bytes)
 } // namespace
 
 FirmwareImageBuilder::FirmwareImageBuilder()
-    : magic{ 'F', 'R', 'M', 'W' }
-    , modelField{ 'V', 'Z', 'L', '5', '0' }
+    : magic { 'F', 'R', 'M', 'W' }
+    , modelField { 'V', 'Z', 'L', '5', '0' }
 {
     for (int id : { 0, 1, 2, 16 })
     {
@@ -173,7 +173,7 @@ Bytes FirmwareImageBuilder::build() const
 juce::File FirmwareImageBuilder::writeTo (const juce::File& file) const
 {
     const auto image = build();
-    if (!file.replaceWithData (image.data(), image.size()))
+    if (! file.replaceWithData (image.data(), image.size()))
         throw std::runtime_error ("cannot write " + file.getFullPathName().toStdString());
     return file;
 }

@@ -191,14 +191,14 @@ InMemoryMidiBackend::~InMemoryMidiBackend() = default;
 void InMemoryMidiBackend::addInput (const juce::String& name, const juce::String& identifier)
 {
     const std::lock_guard<std::mutex> guard (state->lock);
-    state->inputs.push_back (std::make_shared<PortRecord> (PortRecord{ name, identifier, {}, true }));
+    state->inputs.push_back (std::make_shared<PortRecord> (PortRecord { name, identifier, {}, true }));
 }
 
 void InMemoryMidiBackend::addOutput (const juce::String& name, const juce::String& identifier, Sink sink)
 {
     const std::lock_guard<std::mutex> guard (state->lock);
     state->outputs.push_back (
-        std::make_shared<PortRecord> (PortRecord{ name, identifier, std::move (sink), true }));
+        std::make_shared<PortRecord> (PortRecord { name, identifier, std::move (sink), true }));
 }
 
 void InMemoryMidiBackend::removeInput (const juce::String& identifier)

@@ -10,8 +10,8 @@ namespace
 juce::File makePrivateHome()
 {
     auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getChildFile ("strovane-test-home-" + juce::String (juce::Time::currentTimeMillis())
-                                   + "-" + juce::String (juce::Random::getSystemRandom().nextInt (1 << 30)));
+                    .getChildFile ("strovane-test-home-" + juce::String (juce::Time::currentTimeMillis()) +
+                                   "-" + juce::String (juce::Random::getSystemRandom().nextInt (1 << 30)));
     home.createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     return home;

@@ -16,7 +16,8 @@ juce::File testOutputFolder()
 #ifdef STROVANE_BUILD_DIR
     auto folder = juce::File (STROVANE_BUILD_DIR).getChildFile ("test-output");
 #else
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("strovane-test-output");
+    auto folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("strovane-test-output");
 #endif
     folder.createDirectory();
     return folder;

@@ -97,7 +97,7 @@ juce::StringArray wrapLines (const juce::String& text, const juce::Font& font, f
         if (line.isNotEmpty() && font.getStringWidthFloat (candidate.trimEnd()) > width && c != ' ')
         {
             const bool breakHere =
-                (isIdeographic (c) || isIdeographic (line.getLastCharacter())) && !isClosingMark (c);
+                (isIdeographic (c) || isIdeographic (line.getLastCharacter())) && ! isClosingMark (c);
             const int cut = breakHere ? line.length() : lastBreak;
             if (cut > 0)
             {
@@ -107,7 +107,7 @@ juce::StringArray wrapLines (const juce::String& text, const juce::Font& font, f
             }
         }
         line += juce::String::charToString (c);
-        if (c == ' ' || (isIdeographic (c) && i + 1 < text.length() && !isClosingMark (text[i + 1])))
+        if (c == ' ' || (isIdeographic (c) && i + 1 < text.length() && ! isClosingMark (text[i + 1])))
             lastBreak = line.length();
     }
     if (line.isNotEmpty())

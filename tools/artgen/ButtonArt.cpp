@@ -82,8 +82,8 @@ void addMainScreenButtons (ArtRegistry& registry, const ArtLook& look)
 
     // The CTRL footswitch and EXP pedal pages: labelled like the device's own jacks.
     for (const auto& [file, label] :
-         { std::pair<const char*, const char*>{ "home_btn_tools_fs.png", "FS" },
-           std::pair<const char*, const char*>{ "home_btn_tools_exp.png", "EXP" } })
+         { std::pair<const char*, const char*> { "home_btn_tools_fs.png", "FS" },
+           std::pair<const char*, const char*> { "home_btn_tools_exp.png", "EXP" } })
         registry.add (file, ArtPlace::table, toolWidth, toolHeight,
                       [&look, text = juce::String (label)] (Graphics& g, Rectangle<float> area)
                       {
@@ -139,9 +139,9 @@ void addMainScreenButtons (ArtRegistry& registry, const ArtLook& look)
             });
 
     // The effect list's import buttons, shown for the CAB and the AMP module (90 x 22).
-    for (const auto& [file, caption] : { std::pair<const char*, ArtRegistry::Caption>{
+    for (const auto& [file, caption] : { std::pair<const char*, ArtRegistry::Caption> {
                                              "home_btn_import_ir.png", { "Import IR", "导入 IR" } },
-                                         std::pair<const char*, ArtRegistry::Caption>{
+                                         std::pair<const char*, ArtRegistry::Caption> {
                                              "home_btn_import_nam.png", { "Import NAM", "导入 NAM" } } })
         registry.addTranslated (file, 90, 22, caption,
                                 [&look] (Graphics& g, Rectangle<float> area, const juce::String& text, bool)
@@ -157,8 +157,8 @@ void addPresetButtons (ArtRegistry& registry, const ArtLook& look)
 {
     // Bank tabs (65 x 26): "_1" is the bank shown, "_2" the other one.
     for (const auto& [stem, caption] :
-         { std::pair<const char*, ArtRegistry::Caption>{ "home_btn_prst_fac", { "Factory", "出厂" } },
-           std::pair<const char*, ArtRegistry::Caption>{ "home_btn_prst_user", { "User", "用户" } } })
+         { std::pair<const char*, ArtRegistry::Caption> { "home_btn_prst_fac", { "Factory", "出厂" } },
+           std::pair<const char*, ArtRegistry::Caption> { "home_btn_prst_user", { "User", "用户" } } })
         for (const bool shown : { true, false })
             registry.addTranslated (
                 juce::String (stem) + (shown ? "_1.png" : "_2.png"), 65, 26, caption,
@@ -182,9 +182,9 @@ void addPresetButtons (ArtRegistry& registry, const ArtLook& look)
 
     // The preset table's file buttons (80 x 30).
     for (const auto& [file, caption, intoTray] :
-         { std::tuple<const char*, ArtRegistry::Caption, bool>{
+         { std::tuple<const char*, ArtRegistry::Caption, bool> {
                "home_btn_list_import.png", { "Import", "导入" }, true },
-           std::tuple<const char*, ArtRegistry::Caption, bool>{
+           std::tuple<const char*, ArtRegistry::Caption, bool> {
                "home_btn_list_export.png", { "Export", "导出" }, false } })
         registry.addTranslated (
             file, 80, 30, caption,

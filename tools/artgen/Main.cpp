@@ -138,7 +138,7 @@ std::string tableSource (const std::vector<TableEntry>& fonts, const std::vector
 
 juce::Typeface::Ptr loadFace (const juce::File& file, juce::MemoryBlock& data)
 {
-    if (!file.loadFileAsData (data) || data.getSize() == 0)
+    if (! file.loadFileAsData (data) || data.getSize() == 0)
         return nullptr;
     return juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
 }
@@ -153,7 +153,7 @@ int main (int argc, char** argv)
         args.add (juce::String::fromUTF8 (argv[i]));
 
     Options options;
-    if (!parseOptions (args, options))
+    if (! parseOptions (args, options))
     {
         std::cerr << "usage: strovane_artgen --regular FACE --bold FACE --sources DIR --install DIR\n";
         return 2;
@@ -172,8 +172,8 @@ int main (int argc, char** argv)
     ArtRegistry registry;
     Artwork::addAll (registry, look);
 
-    std::vector<TableEntry> fonts{ { "SourceHanSansBold_OTF", "fontSourceHanSansBold", boldData },
-                                   { "SourceHanSansMedium_OTF", "fontSourceHanSansMedium", regularData } };
+    std::vector<TableEntry> fonts { { "SourceHanSansBold_OTF", "fontSourceHanSansBold", boldData },
+                                    { "SourceHanSansMedium_OTF", "fontSourceHanSansMedium", regularData } };
     std::vector<TableEntry> images;
     bool ok = true;
     int installed = 0;
@@ -202,7 +202,7 @@ int main (int argc, char** argv)
     ok = writeIfChanged (options.sourcesFolder.getChildFile ("NamedResourceTable.cpp"),
                          tableSource (fonts, images)) &&
          ok;
-    if (!ok)
+    if (! ok)
     {
         std::cerr << "strovane_artgen: cannot write the output files\n";
         return 1;

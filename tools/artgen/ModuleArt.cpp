@@ -132,7 +132,7 @@ Path echoes (Rectangle<float> a)
 Path reverb (Rectangle<float> a)
 {
     Path p;
-    const Point<float> source{ a.getX() + 4.0f, a.getCentreY() };
+    const Point<float> source { a.getX() + 4.0f, a.getCentreY() };
     p.addEllipse (Rectangle<float> (5.0f, 5.0f).withCentre (source));
     for (int i = 1; i <= 3; ++i)
     {

@@ -2,7 +2,7 @@
 
 void machine::addTransition (int fromState, int event, int next, Action action)
 {
-    if (!juce::isPositiveAndBelow (fromState, rows) || !juce::isPositiveAndBelow (event, columns))
+    if (! juce::isPositiveAndBelow (fromState, rows) || ! juce::isPositiveAndBelow (event, columns))
     {
         jassertfalse;
         return;
@@ -28,12 +28,12 @@ void machine::dispatchWhen (std::function<bool (int)> stateAllows, int event, MI
     const Action* action = nullptr;
     {
         const juce::SpinLock::ScopedLockType sl (lock);
-        if (!juce::isPositiveAndBelow (event, columns))
+        if (! juce::isPositiveAndBelow (event, columns))
             return;
-        if (stateAllows != nullptr && !stateAllows (state.load()))
+        if (stateAllows != nullptr && ! stateAllows (state.load()))
             return;
         const auto& cell = table[(size_t) (state.load() * columns + event)];
-        if (!cell.action)
+        if (! cell.action)
             return;
         state.store (cell.next);
         action = &cell.action;

@@ -68,8 +68,8 @@ private:
         Action action;
     };
 
-    std::array<Cell, (size_t) (rows* columns)> table{};
-    std::atomic<int> state{ (int) LinkState::Searching };
+    std::array<Cell, (size_t) (rows* columns)> table {};
+    std::atomic<int> state { (int) LinkState::Searching };
     juce::SpinLock lock;
 
     JUCE_DECLARE_NON_COPYABLE (machine)
