@@ -1,6 +1,6 @@
 #include "model/GlobalParam.h"
 
-#include "device/MIDIManager.h"
+#include "device/link/MIDIManager.h"
 #include "foundation/SharedKeys.h"
 #include "model/ValueText.h"
 

@@ -1,10 +1,10 @@
 #include "model/PresetDump.h"
 
-#include "device/SysExFrame.h"
 #include "foundation/SharedKeys.h"
 #include "model/PresetModel.h"
 #include "model/RecordBytes.h"
 #include "model/ValueText.h"
+#include "wire/SysExFrame.h"
 
 namespace
 {

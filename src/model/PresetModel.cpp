@@ -1,12 +1,12 @@
 #include "model/PresetModel.h"
 
-#include "device/DeviceCommands.h"
-#include "device/MIDIManager.h"
-#include "device/SysExFrame.h"
+#include "device/link/MIDIManager.h"
 #include "foundation/ConstVar.h"
 #include "foundation/SharedKeys.h"
 #include "model/DataManager.h"
 #include "model/ValueText.h"
+#include "wire/DeviceCommands.h"
+#include "wire/SysExFrame.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "model/RecordBytes.h"
 
-#include "device/SysExFrame.h"
+#include "wire/SysExFrame.h"
 
 namespace RecordBytes
 {

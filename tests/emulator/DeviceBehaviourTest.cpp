@@ -1,9 +1,9 @@
-#include "device/DeviceCommands.h"
 #include "emulator/FrameExpectations.h"
 #include "foundation/ConstVar.h"
 #include "support/DeviceFixture.h"
 #include "support/DeviceMessages.h"
 #include "support/DevicePresetRecord.h"
+#include "wire/DeviceCommands.h"
 
 using namespace FrameExpectations;
 namespace Record = DevicePresetRecord;

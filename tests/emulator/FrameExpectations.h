@@ -1,7 +1,7 @@
 #pragma once
 
-#include "device/SysExFrame.h"
 #include "foundation/Bytes.h"
+#include "wire/SysExFrame.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,8 +1,8 @@
-#include "device/DeviceCommands.h"
 #include "emulator/FrameExpectations.h"
 #include "support/DeviceFixture.h"
 #include "support/DeviceMessages.h"
 #include "support/DevicePresetRecord.h"
+#include "wire/DeviceCommands.h"
 
 using namespace FrameExpectations;
 

@@ -3,15 +3,15 @@
 // the firmware loader's reply readers. Any out-of-bounds read, overflow or other undefined behaviour is
 // caught by the sanitizers.
 
-#include "device/InboundFrame.h"
-#include "device/LoaderMessages.h"
-#include "device/MIDIMSGProcess.h"
-#include "device/MIDIManager.h"
+#include "device/dispatch/MIDIMSGProcess.h"
+#include "device/link/MIDIManager.h"
 #include "model/DataManager.h"
 #include "model/PresetManager.h"
 #include "support/DevicePresetRecord.h"
 #include "support/EmulatedDevice.h"
 #include "support/InMemoryMidiBackend.h"
+#include "wire/InboundFrame.h"
+#include "wire/LoaderMessages.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 #include "model/GlobalParam.h"
 #include "model/Drum.h"
 
-#include "device/SysExFrame.h"
 #include "foundation/SharedKeys.h"
 #include "support/LinkFixture.h"
+#include "wire/SysExFrame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The global-state dump and the current-state record, decoded from the device's replies.
 #include "model/GlobalStateDump.h"
 
-#include "device/DeviceCommands.h"
-#include "device/SysExFrame.h"
 #include "foundation/SharedKeys.h"
 #include "model/PresetManager.h"
 #include "support/EmulatedDevice.h"
 #include "support/ModelFixtures.h"
+#include "wire/DeviceCommands.h"
+#include "wire/SysExFrame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The preset record: its byte layout, its text rules, its CRC and the round trip through the model.
 #include "model/PresetDump.h"
 
-#include "device/SysExFrame.h"
 #include "foundation/SharedKeys.h"
 #include "model/PresetManager.h"
 #include "model/ValueText.h"
 #include "support/ModelFixtures.h"
+#include "wire/SysExFrame.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -1,12 +1,12 @@
 // What the device receives when the current preset's senders run, through the real link.
 #include "model/PresetModel.h"
 
-#include "device/DeviceCommands.h"
-#include "device/SysExFrame.h"
 #include "foundation/SharedKeys.h"
 #include "support/ControlTestSupport.h"
 #include "support/LinkFixture.h"
 #include "support/ModelFixtures.h"
+#include "wire/DeviceCommands.h"
+#include "wire/SysExFrame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "support/DeviceMessages.h"
 
-#include "device/SysExFrame.h"
+#include "wire/SysExFrame.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/MIDIMSGProcess.h"
+#include "device/dispatch/MIDIMSGProcess.h"
 #include "support/LinkFixture.h"
 #include "support/RecordingMIDIListener.h"
 

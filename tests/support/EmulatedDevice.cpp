@@ -1,7 +1,7 @@
 #include "support/EmulatedDevice.h"
 
-#include "device/DeviceCommands.h"
 #include "foundation/ConstVar.h"
+#include "wire/DeviceCommands.h"
 
 #include <ctime>
 #include <thread>

@@ -1,6 +1,6 @@
 #include "support/EmulatedLoader.h"
 
-#include "device/DeviceCommands.h"
+#include "wire/DeviceCommands.h"
 
 #include <juce_events/juce_events.h>
 

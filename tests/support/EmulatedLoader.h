@@ -1,8 +1,8 @@
 #pragma once
 
-#include "device/HandshakeSecrets.h"
-#include "device/LoaderMessages.h"
 #include "support/EmulatedDevice.h"
+#include "wire/HandshakeSecrets.h"
+#include "wire/LoaderMessages.h"
 
 #include <deque>
 #include <map>

@@ -1,6 +1,6 @@
 #include "support/FirmwareOwner.h"
 
-#include "device/TransferMessages.h"
+#include "device/transfers/TransferMessages.h"
 
 void FirmwareOwner::handleCommandMessage (int commandId)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/FirmwareUpdate.h"
+#include "device/transfers/FirmwareUpdate.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/MIDIMSGProcess.h"
+#include "device/dispatch/MIDIMSGProcess.h"
 #include "support/DeviceFixture.h"
 #include "support/ModelFixtures.h"
 #include "support/RecordingMIDIListener.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/MIDIManager.h"
+#include "device/link/MIDIManager.h"
 #include "support/EmulatedDevice.h"
 #include "support/InMemoryMidiBackend.h"
 

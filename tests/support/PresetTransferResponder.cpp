@@ -1,7 +1,7 @@
 #include "support/PresetTransferResponder.h"
 
-#include "device/SysExFrame.h"
 #include "support/DeviceMessages.h"
+#include "wire/SysExFrame.h"
 
 namespace
 {

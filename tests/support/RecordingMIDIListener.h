@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/MIDIListener.h"
+#include "device/dispatch/MIDIListener.h"
 
 #include <functional>
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "support/TransferFixture.h"
 
-#include "device/MIDIMSGProcess.h"
+#include "device/dispatch/MIDIMSGProcess.h"
 #include "foundation/SharedKeys.h"
 #include "model/PresetDump.h"
 #include "support/MessageLoop.h"

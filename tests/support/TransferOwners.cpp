@@ -1,8 +1,8 @@
 #include "support/TransferOwners.h"
 
-#include "device/DeviceCommands.h"
-#include "device/MIDIManager.h"
-#include "device/TransferMessages.h"
+#include "device/link/MIDIManager.h"
+#include "device/transfers/TransferMessages.h"
+#include "wire/DeviceCommands.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/RequestPreset.h"
+#include "device/transfers/RequestPreset.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,0 @@
-#include "device/MIDIListener.h"
-
-// Out of line so that the table of operations is emitted once.
-MIDIListener::~MIDIListener() = default;

@@ -1,0 +1,506 @@
+#include "device/transfers/RequestPreset.h"
+
+#include "device/transfers/EditorFrames.h"
+#include "device/transfers/TransferMessages.h"
+#include "foundation/ConstVar.h"
+#include "foundation/SharedKeys.h"
+#include "model/DataManager.h"
+#include "support/DeviceMessages.h"
+#include "support/DevicePresetRecord.h"
+#include "support/TransferFixture.h"
+#include "support/TransferOwners.h"
+#include "wire/DeviceCommands.h"
+#include "wire/SysExFrame.h"
+
+#include <set>
+
+using EditorFrames::frame;
+using EditorFrames::requestKind;
+
+namespace
+{
+constexpr juce::uint32 storedHeader = 0x13010001;
+constexpr juce::uint32 storedData = 0x13010003;
+constexpr juce::uint32 storedTail = 0x13010005;
+constexpr juce::uint32 storedRequest = 0x13010000;
+constexpr juce::uint32 currentRequest = 0x13020000;
+
+AlgorithmModel* cabSlot (int slot)
+{
+    return DataManager::getInstance()->findAlgorithmByCode ("CAB", ConstVar::userIrCodeBase + slot);
+}
+
+AlgorithmModel* cloneSlot (int slot)
+{
+    return DataManager::getInstance()->findAlgorithmByCode ("AMP", ConstVar::cloneCodeBase + slot);
+}
+
+juce::String styleName (int index)
+{
+    return ConstVar::getInstance()->getTypeName (index);
+}
+
+class SyncTest : public TransferFixture
+{
+protected:
+    void TearDown() override
+    {
+        owner.reset();
+        TransferFixture::TearDown();
+    }
+
+    RequestPreset& sync() { return *owner->getSync(); }
+
+    /** The sync made and reset, at a step, with its request sent and the device's answer not yet
+        delivered. */
+    void beginAt (int step)
+    {
+        owner->startPresetSync();
+        sync().step = step;
+        sync().requestNextStep();
+        takeSent();
+    }
+
+    /** Hands a reply straight to the sync, then runs the message loop (the owner re-asks on 242). */
+    void reply (const juce::MidiMessage& message)
+    {
+        sync().syncReplyReceived (message);
+        dispatch();
+    }
+
+    /** The sync's requests of one command the device received since the last look. */
+    int countSent (juce::uint32 command)
+    {
+        int count = 0;
+        for (const auto& bytes : takeSent())
+            if (EditorFrames::commandOf (bytes) == command)
+                ++count;
+        return count;
+    }
+
+    /** Runs the exchange; while the sync waits with nothing on the way, fires its timer as the
+        seconds would, and the device's resend timer. */
+    void runWithTimers (int maxExpiries = 50)
+    {
+        for (int expiry = 0; expiry < maxExpiries; ++expiry)
+        {
+            exchange();
+            if (! owner->results.empty() || owner->getSync() == nullptr)
+                return;
+            if (whole().releaseHeld (1) > 0 || whole().repeatUnacknowledged())
+                continue;
+            sync().timerCallback (RequestPreset::timerId);
+        }
+    }
+
+    std::unique_ptr<SyncOwner> owner = std::make_unique<SyncOwner>();
+};
+} // namespace
+
+TEST_F (SyncTest, FullSyncLeavesTheModelEqualToTheDevice)
+{
+    auto& state = whole().state();
+    state.userIrs[0].name = "Room A";
+    state.userIrs[7].name = "Hall Long Tail 7";
+    state.userIrs[19].name = "Last";
+    state.clones[0] = { "Plexi", 0x11223344 };
+    state.clones[3] = { "", 0x01020304 };
+    state.styleNames[15] = "Jazz";
+    state.styleNames[25] = "Fusion";
+    state.currentBank = 1;
+    state.currentSlot = 3;
+    state.currentPreset = state.banks[1][3];
+    DevicePresetRecord::writeText (state.currentPreset, DevicePresetRecord::nameOffset, 12, "Live edit");
+    state.editedWord = 1;
+    state.drumState = 1;
+
+    owner->beginSync();
+    exchange();
+
+    ASSERT_EQ (owner->results, (std::vector<int> { MSG_TRANSFER_DONE }));
+    EXPECT_EQ (owner->getSync(), nullptr) << "the owner deletes the sync";
+    EXPECT_EQ (owner->progressShown.back().first, 286);
+
+    // Every request once, nothing repeated.
+    EXPECT_EQ (device->countReceived (CMD_CURRENT_STATE), 1);
+    EXPECT_EQ (device->countReceived (CMD_USER_IR_DATA), 20);
+    EXPECT_EQ (device->countReceived (storedRequest), 198);
+    EXPECT_EQ (device->countReceived (currentRequest), 1);
+    EXPECT_EQ (device->countReceived (CMD_CLONE_INFO), 5);
+    EXPECT_EQ (device->countReceived (CMD_NAME_ENTRY), 61);
+    EXPECT_EQ (device->countReceived (CMD_UPDATE_STATE), 1) << "the owner asks for the update state";
+
+    for (int slot = 0; slot < 20; ++slot)
+    {
+        auto* entry = cabSlot (slot);
+        ASSERT_NE (entry, nullptr);
+        const auto& name = state.userIrs[(size_t) slot].name;
+        EXPECT_EQ (entry->name, name.isEmpty() ? "User IR " + juce::String (slot + 1) : name) << slot;
+        EXPECT_EQ ((juce::uint32) entry->irChecksum, whole().userIrChecksum (slot)) << slot;
+    }
+    EXPECT_EQ (cabSlot (7)->name, "Hall Long Tail 7");
+
+    for (int slot = 0; slot < 5; ++slot)
+    {
+        auto* entry = cloneSlot (slot);
+        ASSERT_NE (entry, nullptr);
+        const auto& clone = state.clones[(size_t) slot];
+        EXPECT_EQ (entry->name, clone.name.isEmpty() ? "Clone " + juce::String (slot + 1) : clone.name)
+            << slot;
+        EXPECT_EQ ((juce::uint32) entry->irChecksum, clone.checksum) << slot;
+    }
+    EXPECT_EQ (cloneSlot (0)->name, "Plexi");
+    EXPECT_EQ (cloneSlot (3)->name, "Clone 4");
+
+    EXPECT_EQ (styleName (0), "Metal");
+    EXPECT_EQ (styleName (10), "Acoustic");
+    EXPECT_EQ (styleName (11), "01 Style 11");
+    EXPECT_EQ (styleName (15), "05 Jazz");
+    EXPECT_EQ (styleName (19), "09 Style 19");
+    EXPECT_EQ (styleName (20), "10 Style 20");
+    EXPECT_EQ (styleName (25), "15 Fusion");
+    EXPECT_EQ (styleName (59), "49 Style 59");
+
+    std::set<Bytes> distinct;
+    for (int bank = 0; bank < 2; ++bank)
+        for (int slot = 0; slot < 99; ++slot)
+        {
+            auto& preset = *model().getPreset (bank, slot);
+            const auto record = recordOf (preset);
+            EXPECT_EQ (record, state.banks[(size_t) bank][(size_t) slot]) << bank << " " << slot;
+            EXPECT_FALSE (preset.modified) << bank << " " << slot;
+            distinct.insert (record);
+        }
+    EXPECT_EQ (distinct.size(), 198u);
+
+    auto& current = *model().getCurrentPreset();
+    EXPECT_EQ (recordOf (current), state.currentPreset);
+    EXPECT_EQ (current.getStringValue (SharedKeys::ppName), "Live edit");
+    EXPECT_TRUE (current.modified);
+    EXPECT_EQ (model().deviceModified, 1);
+    EXPECT_EQ (model().globalParam.getIntValue (SharedKeys::gBank), 1);
+    EXPECT_EQ (model().globalParam.getIntValue (SharedKeys::gPatch), 3);
+    EXPECT_EQ (model().drum.getIntValue (SharedKeys::drumState), 1);
+}
+
+TEST_F (SyncTest, EachStepSendsItsRequest)
+{
+    whole().setActive (false);
+    const std::pair<int, Bytes> cases[] = {
+        { 0, frame (requestKind, CMD_CURRENT_STATE, {}) },
+        { 1, frame (requestKind, CMD_USER_IR_DATA, { 0 }) },
+        { 20, frame (requestKind, CMD_USER_IR_DATA, { 19 }) },
+        { 21, frame (requestKind, storedRequest, { 1, 0 }) },
+        { 119, frame (requestKind, storedRequest, { 1, 98 }) },
+        { 120, frame (requestKind, storedRequest, { 0, 0 }) },
+        { 218, frame (requestKind, storedRequest, { 0, 98 }) },
+        { 219, frame (requestKind, currentRequest, { 0, 0 }) },
+        { 220, frame (requestKind, CMD_CLONE_INFO, { 0 }) },
+        { 224, frame (requestKind, CMD_CLONE_INFO, { 4 }) },
+        { 225, frame (requestKind, CMD_NAME_ENTRY, { 0, 0, 0, 0 }) },
+        { 285, frame (requestKind, CMD_NAME_ENTRY, { 3, 0x0C, 0, 0 }) },
+    };
+    owner->startPresetSync();
+    for (const auto& [step, expected] : cases)
+    {
+        sync().step = step;
+        sync().requestNextStep();
+        EXPECT_EQ (takeSent(), (std::vector<Bytes> { expected })) << "step " << step;
+    }
+
+    sync().step = 286;
+    sync().requestNextStep();
+    EXPECT_TRUE (takeSent().empty());
+    dispatch();
+    EXPECT_EQ (owner->results, (std::vector<int> { MSG_TRANSFER_DONE }));
+}
+
+TEST_F (SyncTest, EachPresetStepUsesAFreshDownload)
+{
+    whole().setActive (false);
+    beginAt (21);
+    auto* first = sync().getDownload();
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (first->getBank(), 1);
+    EXPECT_EQ (first->getSlot(), 0);
+
+    sync().handleCommandMessage (MSG_DOWNLOAD_DONE);
+    EXPECT_EQ (sync().step, 22);
+    dispatch(); // the owner asks for step 22
+    ASSERT_NE (sync().getDownload(), nullptr);
+    EXPECT_EQ (sync().getDownload()->getSlot(), 1);
+
+    // A late packet of the previous preset finds nobody waiting for it.
+    device->send (DeviceMessages::xferData (1, 1, 0, 0, Bytes (64, 1)));
+    dispatch();
+    EXPECT_EQ (sync().getDownload()->getPacketsReceived(), 0);
+    EXPECT_TRUE (sync().getDownload()->getNibbles().empty());
+}
+
+namespace
+{
+struct NameCase
+{
+    int index;
+    const char* name;
+    const char* stored; // null: nothing stored
+};
+
+const NameCase nameCases[] = {
+    { 3, "Jazz", "Jazz" },     { 10, "Folk", "Folk" },      { 11, "Funk", "01 Funk" },
+    { 15, "Jazz", "05 Jazz" }, { 19, "Soul", "09 Soul" },   { 20, "Jazz", "10 Jazz" },
+    { 25, "Jazz", "15 Jazz" }, { 59, "Grind", "49 Grind" }, { 60, "Jazz", nullptr },
+};
+} // namespace
+
+TEST_F (SyncTest, NameEntriesAreStoredWithTheirNumbers)
+{
+    whole().setActive (false);
+    for (const auto& c : nameCases)
+    {
+        beginAt (225 + c.index);
+        const auto before = ConstVar::getInstance()->getTypeName (c.index);
+        sync().syncReplyReceived (DeviceMessages::nameEntry (c.index, c.name));
+        EXPECT_EQ (sync().step, c.index + 226) << c.index;
+        EXPECT_EQ (styleName (c.index), c.stored != nullptr ? juce::String (c.stored) : before) << c.index;
+        dispatch();
+    }
+
+    // Entry 60 moved the step past the end: the owner's 242 made the sync report completion.
+    EXPECT_EQ (owner->results, (std::vector<int> { MSG_TRANSFER_DONE }));
+}
+
+TEST_F (SyncTest, UserIrInfoNamesItsSlotOnlyDuringTheIrSteps)
+{
+    whole().setActive (false);
+    beginAt (5);
+    reply (whole().userIrInfoReply (4));
+    EXPECT_EQ (sync().step, 6);
+    EXPECT_EQ (cabSlot (4)->name, "User IR 5");
+    EXPECT_EQ ((juce::uint32) cabSlot (4)->irChecksum, whole().userIrChecksum (4));
+    EXPECT_EQ (countSent (CMD_USER_IR_DATA), 1) << "the owner asked for slot 5";
+
+    whole().state().userIrs[4].name = "Renamed";
+    sync().step = 30;
+    reply (whole().userIrInfoReply (4));
+    EXPECT_EQ (sync().step, 30);
+    EXPECT_EQ (cabSlot (4)->name, "User IR 5");
+    EXPECT_TRUE (takeSent().empty());
+}
+
+TEST_F (SyncTest, CloneInfoIsTakenUpToTheFirstNameStep)
+{
+    whole().setActive (false);
+    whole().state().clones[4] = { "Late Clone", 0x05060708 };
+    beginAt (225);
+    reply (whole().cloneInfoReply (4));
+    EXPECT_EQ (sync().step, 225);
+    EXPECT_EQ (cloneSlot (4)->name, "Late Clone");
+    EXPECT_EQ ((juce::uint32) cloneSlot (4)->irChecksum, 0x05060708u);
+
+    whole().state().clones[4].name = "Too Late";
+    sync().step = 226;
+    reply (whole().cloneInfoReply (4));
+    EXPECT_EQ (sync().step, 226);
+    EXPECT_EQ (cloneSlot (4)->name, "Late Clone");
+}
+
+TEST_F (SyncTest, CurrentStateWithAWrongCrcIsAskedForAgainAtOnce)
+{
+    whole().faults().add (CMD_CURRENT_STATE, DeviceFault::corruptCrc);
+    owner->beginSync();
+    dispatch(); // 242: step 0 goes out
+    EXPECT_EQ (countSent (CMD_CURRENT_STATE), 1);
+
+    deliverReplies();
+    EXPECT_EQ (sync().step, 0);
+    EXPECT_EQ (sync().getRetries(), 1);
+    dispatch();
+    EXPECT_EQ (countSent (CMD_CURRENT_STATE), 1) << "sent again without waiting for the timer";
+
+    deliverReplies();
+    EXPECT_EQ (sync().step, 1);
+    EXPECT_EQ (sync().getRetries(), 0);
+}
+
+TEST_F (SyncTest, SilentDeviceGetsFourAttemptsThenTheTimeOut)
+{
+    whole().setActive (false);
+    owner->beginSync();
+    dispatch();
+    EXPECT_EQ (countSent (CMD_CURRENT_STATE), 1);
+    auto* running = owner->getSync();
+
+    for (int expiry = 1; expiry <= 3; ++expiry) // 5, 10 and 15 seconds
+    {
+        running->timerCallback (RequestPreset::timerId);
+        dispatch();
+        EXPECT_EQ (countSent (CMD_CURRENT_STATE), 1) << expiry;
+        EXPECT_TRUE (owner->results.empty());
+    }
+    running->timerCallback (RequestPreset::timerId - 1);
+    dispatch();
+    EXPECT_TRUE (takeSent().empty()) << "other timers are not the sync's";
+
+    running->timerCallback (RequestPreset::timerId); // 20 seconds
+    EXPECT_FALSE (running->isTimerRunning (RequestPreset::timerId));
+    EXPECT_EQ (running->step, 0);
+    dispatch();
+    EXPECT_EQ (owner->results, (std::vector<int> { MSG_TRANSFER_TIMEOUT }));
+    EXPECT_EQ (owner->lastMessage, "Request timeout!");
+    EXPECT_EQ (owner->getSync(), nullptr);
+    EXPECT_EQ (countSent (CMD_CURRENT_STATE), 0);
+}
+
+TEST_F (SyncTest, DownloadThatKeepsFailingItsCheckEndsInTheTimeOut)
+{
+    // Every tail's CRC is wrong, and the device answers at once each time.
+    whole().faults().add (storedData, DeviceFault::corruptCrc, FaultPlan::always);
+    owner->beginSync();
+    exchange();
+
+    EXPECT_EQ (sync().step, 21);
+    EXPECT_EQ (device->countReceived (storedRequest), 4) << "the step and three repeats";
+    EXPECT_TRUE (owner->results.empty());
+    EXPECT_EQ (countSent (storedRequest), 4);
+
+    sync().timerCallback (RequestPreset::timerId);
+    dispatch();
+    EXPECT_EQ (owner->results, (std::vector<int> { MSG_TRANSFER_TIMEOUT }));
+    EXPECT_EQ (device->countReceived (storedRequest), 4);
+}
+
+TEST_F (SyncTest, FailuresAndSilenceShareTheRetries)
+{
+    whole().faults().add (storedData, DeviceFault::corruptCrc, 2);
+    whole().faults().add (storedTail, DeviceFault::silent, 1, 2);
+    owner->beginSync();
+    exchange();
+    EXPECT_EQ (sync().step, 21);
+    EXPECT_EQ (sync().getRetries(), 2);
+
+    sync().timerCallback (RequestPreset::timerId); // the third attempt was silent
+    exchange();
+    EXPECT_EQ (owner->results, (std::vector<int> { MSG_TRANSFER_DONE })) << "the fourth came through";
+    EXPECT_EQ (device->countReceived (storedRequest), 198 + 3);
+}
+
+namespace
+{
+struct ShortReplyCase
+{
+    const char* what;
+    int step;
+    juce::MidiMessage message;
+};
+
+std::vector<ShortReplyCase> shortReplies()
+{
+    auto crcFrame = [] (juce::uint32 command, Bytes payload)
+    { return DeviceMessages::withCrc (command, payload); };
+    return {
+        { "current state covering nothing", 0, DeviceMessages::frame (CMD_CURRENT_STATE, Bytes (8, 0)) },
+        { "current state cut short, CRC right", 0, crcFrame (CMD_CURRENT_STATE, Bytes (6, 0)) },
+        { "user IR info covering nothing", 5, DeviceMessages::frame (CMD_USER_IR_DATA, Bytes (7, 4)) },
+        { "user IR info cut short, CRC right", 5, crcFrame (CMD_USER_IR_DATA, { 4, 4, 1, 4, 1 }) },
+        { "user IR info of slot 20", 5,
+          crcFrame (CMD_USER_IR_DATA,
+                    []
+                    {
+                        Bytes b (65, 0);
+                        b[0] = 20;
+                        return b;
+                    }()) },
+        { "clone info without its name", 222,
+          DeviceMessages::withPayloadLength (DeviceMessages::cloneInfo (2, 0x01010101, "Cut"), 11) },
+        { "clone info of slot 7", 222, DeviceMessages::cloneInfo (7, 0x01010101, "Seven") },
+        { "name entry without its index", 230, DeviceMessages::frame (CMD_NAME_ENTRY, { 0, 5 }) },
+        { "name entry of a negative index", 230, DeviceMessages::nameEntry (-3, "Minus") },
+    };
+}
+} // namespace
+
+TEST_F (SyncTest, ShortOrStrayRepliesAreFailedAttempts)
+{
+    whole().setActive (false);
+    for (const auto& c : shortReplies())
+    {
+        owner->stopPresetSync();
+        beginAt (c.step);
+        const auto irName = cabSlot (4)->name;
+        const auto cloneName = cloneSlot (2)->name;
+        const auto style = styleName (5);
+
+        reply (c.message);
+        EXPECT_EQ (sync().step, c.step) << c.what;
+        EXPECT_EQ (sync().getRetries(), 1) << c.what;
+        EXPECT_EQ (takeSent().size(), 1u) << c.what << ": asked again";
+        EXPECT_EQ (cabSlot (4)->name, irName) << c.what;
+        EXPECT_EQ (cloneSlot (2)->name, cloneName) << c.what;
+        EXPECT_EQ (styleName (5), style) << c.what;
+    }
+}
+
+TEST_F (SyncTest, ReplyCrcCheck)
+{
+    EXPECT_TRUE (RequestPreset::checkReplyCrc (whole().currentStateReply()));
+    EXPECT_TRUE (RequestPreset::checkReplyCrc (whole().userIrInfoReply (3)));
+    EXPECT_TRUE (RequestPreset::checkReplyCrc (DeviceMessages::withCrc (CMD_CURRENT_STATE, { 7 })))
+        << "23 bytes cover one";
+    EXPECT_FALSE (RequestPreset::checkReplyCrc (DeviceMessages::frame (CMD_CURRENT_STATE, Bytes (8, 0))))
+        << "22 bytes cover none";
+    EXPECT_FALSE (
+        RequestPreset::checkReplyCrc (DeviceMessages::withByte (whole().currentStateReply(), 20, 9)));
+    const juce::uint8 emptyFrame[] = { 0xF0, 0xF7 };
+    EXPECT_FALSE (RequestPreset::checkReplyCrc (juce::MidiMessage (emptyFrame, 2)));
+}
+
+TEST_F (SyncTest, StartWhileSearchingReportsNoDevice)
+{
+    device->unplug();
+    for (int i = 0; i < 40 && state() != LinkState::Searching; ++i)
+        tick();
+    ASSERT_EQ (state(), LinkState::Searching);
+    takeSent();
+
+    owner->beginSync();
+    EXPECT_FALSE (sync().isTimerRunning (RequestPreset::timerId));
+    dispatch();
+    EXPECT_EQ (owner->results, (std::vector<int> { MSG_DEVICE_NOT_FOUND }));
+    EXPECT_EQ (owner->lastMessage, "Device not found!");
+    EXPECT_TRUE (takeSent().empty());
+}
+
+TEST_F (SyncTest, FaultyDeviceStillEndsWithEveryPreset)
+{
+    auto& faults = whole().faults();
+    faults.add (CMD_CURRENT_STATE, DeviceFault::late);
+    faults.add (CMD_USER_IR_DATA, DeviceFault::silent, 1, 3);
+    faults.add (CMD_USER_IR_DATA, DeviceFault::corruptData, 1, 6);
+    faults.add (storedHeader, DeviceFault::misaddress, 1, 10);
+    faults.add (storedData, DeviceFault::silent, 1, 300);
+    faults.add (storedData, DeviceFault::duplicate, 1, 900);
+    faults.add (storedTail, DeviceFault::duplicate, 3, 40);
+    faults.add (storedData, DeviceFault::corruptData, 1, 2000);
+    faults.add (CMD_CLONE_INFO, DeviceFault::truncate, 1, 2);
+    faults.add (CMD_NAME_ENTRY, DeviceFault::silent, 1, 30);
+
+    owner->beginSync();
+    runWithTimers();
+
+    ASSERT_EQ (owner->results, (std::vector<int> { MSG_TRANSFER_DONE }));
+    for (auto code :
+         { (juce::uint32) CMD_CURRENT_STATE, storedHeader, storedTail, (juce::uint32) CMD_NAME_ENTRY })
+        EXPECT_FALSE (faults.isPending (code)) << std::hex << code;
+    EXPECT_EQ (faults.applied (storedTail), 3);
+    EXPECT_EQ (faults.applied (storedData), 3);
+    const auto& state = whole().state();
+    for (int bank = 0; bank < 2; ++bank)
+        for (int slot = 0; slot < 99; ++slot)
+            EXPECT_EQ (recordOf (*model().getPreset (bank, slot)), state.banks[(size_t) bank][(size_t) slot])
+                << bank << " " << slot;
+    EXPECT_EQ (recordOf (*model().getCurrentPreset()), state.currentPreset);
+    for (int slot = 0; slot < 5; ++slot)
+        EXPECT_EQ (cloneSlot (slot)->name, "Clone " + juce::String (slot + 1));
+    EXPECT_EQ (styleName (40), "30 Style 40");
+}

@@ -1,0 +1,247 @@
+#include "device/transfers/UploadOnePreset.h"
+
+#include "device/transfers/EditorFrames.h"
+#include "device/transfers/TransferMessages.h"
+#include "foundation/SharedKeys.h"
+#include "support/DeviceMessages.h"
+#include "support/TransferFixture.h"
+#include "support/TransferOwners.h"
+
+using EditorFrames::frame;
+using EditorFrames::writeKind;
+
+namespace
+{
+constexpr juce::uint32 header = 0x13010001;
+constexpr juce::uint32 headerAck = 0x13010002;
+constexpr juce::uint32 data = 0x13010003;
+constexpr juce::uint32 dataAck = 0x13010004;
+constexpr juce::uint32 tail = 0x13010005;
+constexpr juce::uint32 tailAck = 0x13010006;
+
+/** A data frame: bank, slot, packet number in two 7-bit bytes, the nibbles. */
+Bytes dataFrame (int bank, int slot, int number, const Bytes& nibbles, size_t from, size_t count)
+{
+    auto bytes = frame (writeKind, data, { bank, slot, number >> 7, number & 0x7F });
+    bytes.insert (bytes.end() - 1, nibbles.begin() + (long) from, nibbles.begin() + (long) (from + count));
+    return bytes;
+}
+
+class UploadTest : public TransferFixture
+{
+protected:
+    void SetUp() override
+    {
+        TransferFixture::SetUp();
+        upload = std::make_unique<UploadOnePreset> (owner);
+    }
+
+    void TearDown() override
+    {
+        upload.reset();
+        TransferFixture::TearDown();
+    }
+
+    std::vector<Bytes> sentWith (juce::uint32 command)
+    {
+        std::vector<Bytes> matching;
+        for (const auto& bytes : takeSent())
+            if (EditorFrames::commandOf (bytes) == command)
+                matching.push_back (bytes);
+        return matching;
+    }
+
+    /** The timer's next expiry, and what follows it. */
+    void expire()
+    {
+        upload->timerCallback (UploadOnePreset::timerId);
+        exchange();
+    }
+
+    CommandRecorder owner;
+    std::unique_ptr<UploadOnePreset> upload;
+};
+} // namespace
+
+TEST_F (UploadTest, SendsHeaderPacketsAndTailAndTheDeviceKeepsTheRecord)
+{
+    model().getPreset (0, 12)->setStringValue (SharedKeys::ppName, "Upload me");
+    const auto record = model().serializePreset (12);
+    ASSERT_EQ (record.size(), 778u);
+    const auto stream = DeviceMessages::transferNibbles (record);
+
+    upload->startUploadBank0 (12);
+    exchange();
+
+    EXPECT_EQ (owner.ids, (std::vector<int> { MSG_UPLOAD_OK }));
+    const auto sent = takeSent();
+    ASSERT_EQ (sent.size(), 27u);
+    EXPECT_EQ (sent[0], frame (writeKind, header, { 0x00, 0x0C, 0x0C, 0x1C, 0x00, 0x40 }));
+    for (int p = 0; p < 25; ++p)
+        EXPECT_EQ (sent[(size_t) p + 1], dataFrame (0, 12, p, stream, (size_t) p * 64, p < 24 ? 64 : 28))
+            << p;
+    EXPECT_EQ (sent[26], frame (writeKind, tail, { 0x00, 0x0C, 0x00, 0x19 }));
+
+    // The last packet: nibbles 1536 to 1555 of the record and the 8 CRC nibbles.
+    EXPECT_EQ (Bytes (sent[25].end() - 9, sent[25].end() - 1), Bytes (stream.begin() + 1556, stream.end()));
+    EXPECT_EQ (upload->getNibbles(), stream);
+    EXPECT_EQ (upload->getPacketCount(), 25);
+    EXPECT_EQ (upload->getTotalNibbles(), 1564);
+
+    const auto stored = whole().getStoredUploads();
+    ASSERT_EQ (stored.size(), 1u);
+    EXPECT_EQ (stored[0].target, 1);
+    EXPECT_EQ (stored[0].bank, 0);
+    EXPECT_EQ (stored[0].slot, 12);
+    EXPECT_EQ (whole().state().banks[0][12], record);
+}
+
+TEST_F (UploadTest, BankByteAddressesTheDeviceOnly)
+{
+    model().getPreset (0, 4)->setStringValue (SharedKeys::ppName, "From bank 0");
+    const auto record = model().serializePreset (4);
+
+    upload->startUpload (1, 4);
+    exchange();
+
+    EXPECT_EQ (owner.ids, (std::vector<int> { MSG_UPLOAD_OK }));
+    EXPECT_EQ (whole().state().banks[1][4], record);
+    EXPECT_EQ (takeSent().front(), frame (writeKind, header, { 1, 4, 0x0C, 0x1C, 0x00, 0x40 }));
+}
+
+TEST_F (UploadTest, RefusedHeaderIsSentAgainThreeTimesThenTheTimerEndsIt)
+{
+    whole().faults().add (headerAck, DeviceFault::refuse, 4);
+    upload->startUploadBank0 (3);
+    exchange();
+
+    EXPECT_EQ (sentWith (header).size(), 4u) << "the header and three resends";
+    EXPECT_TRUE (owner.ids.empty()) << "the fourth refusal posts nothing";
+    EXPECT_EQ (whole().faults().applied (headerAck), 4);
+
+    expire();
+    EXPECT_EQ (owner.ids, (std::vector<int> { MSG_TRANSFER_TIMEOUT }));
+    EXPECT_TRUE (sentWith (header).empty());
+    EXPECT_FALSE (upload->isTimerRunning (UploadOnePreset::timerId));
+    EXPECT_TRUE (upload->getNibbles().empty());
+}
+
+TEST_F (UploadTest, StaleDataAcknowledgementIsIgnoredAndTheTimerResends)
+{
+    whole().faults().add (dataAck, DeviceFault::silent, 1, 6); // packet 6's acknowledgement is lost
+    upload->startUploadBank0 (20);
+    exchange();
+    ASSERT_EQ (upload->getPacketsAcked(), 6);
+    takeSent();
+
+    device->send (DeviceMessages::xferDataAck (1, 0, 20, 5, true));
+    exchange();
+    EXPECT_EQ (upload->getPacketsAcked(), 6);
+    EXPECT_TRUE (takeSent().empty());
+
+    upload->timerCallback (UploadOnePreset::timerId);
+    dispatch();
+    const auto resent = sentWith (data);
+    ASSERT_EQ (resent.size(), 1u);
+    EXPECT_EQ (Bytes (resent[0].begin() + 13, resent[0].begin() + 17), (Bytes { 0, 20, 0, 6 }));
+
+    exchange();
+    EXPECT_EQ (owner.ids, (std::vector<int> { MSG_UPLOAD_OK }));
+    EXPECT_EQ (whole().state().banks[0][20], model().serializePreset (20));
+}
+
+TEST_F (UploadTest, TailAcknowledgementWithAnotherCountFails)
+{
+    whole().faults().add (tailAck, DeviceFault::misnumber);
+    upload->startUploadBank0 (7);
+    exchange();
+
+    EXPECT_EQ (owner.ids, (std::vector<int> { MSG_UPLOAD_FAILED }));
+    EXPECT_FALSE (upload->isTimerRunning (UploadOnePreset::timerId));
+
+    // A refused tail the same.
+    UploadOnePreset again (owner);
+    owner.clear();
+    whole().faults().add (tailAck, DeviceFault::refuse);
+    again.startUploadBank0 (7);
+    exchange();
+    EXPECT_EQ (owner.ids, (std::vector<int> { MSG_UPLOAD_FAILED }));
+}
+
+TEST_F (UploadTest, UnacknowledgedStageIsSentFourTimesThenTimesOut)
+{
+    struct Case
+    {
+        const char* what;
+        juce::uint32 lostAck;
+        int after;
+        juce::uint32 repeated;
+    };
+    const Case cases[] = {
+        { "header", headerAck, 0, header },
+        { "packet 3", dataAck, 3, data },
+        { "last packet", dataAck, 24, data },
+        { "tail", tailAck, 0, tail },
+    };
+    for (const auto& c : cases)
+    {
+        whole().faults().clearAll();
+        whole().faults().add (c.lostAck, DeviceFault::silent, FaultPlan::always, c.after);
+        owner.clear();
+        upload = std::make_unique<UploadOnePreset> (owner);
+        upload->startUploadBank0 (30);
+        exchange();
+        takeSent();
+
+        for (int expiry = 1; expiry <= 3; ++expiry)
+        {
+            expire();
+            EXPECT_EQ (sentWith (c.repeated).size(), 1u) << c.what << " expiry " << expiry;
+            EXPECT_TRUE (owner.ids.empty()) << c.what;
+        }
+        expire();
+        EXPECT_TRUE (takeSent().empty()) << c.what;
+        EXPECT_EQ (owner.ids, (std::vector<int> { MSG_TRANSFER_TIMEOUT })) << c.what;
+        EXPECT_FALSE (upload->isTimerRunning (UploadOnePreset::timerId)) << c.what;
+    }
+}
+
+TEST_F (UploadTest, RepeatedTailAcknowledgementReportsOnce)
+{
+    whole().faults().add (tailAck, DeviceFault::duplicate);
+    upload->startUploadBank0 (9);
+    exchange();
+    EXPECT_EQ (whole().faults().applied (tailAck), 1);
+    EXPECT_EQ (owner.ids, (std::vector<int> { MSG_UPLOAD_OK }));
+
+    // Acknowledgements after the end change nothing.
+    takeSent();
+    device->send (DeviceMessages::xferHeaderAck (1, 0, 9, true));
+    device->send (DeviceMessages::xferTailAck (1, 0, 9, 25, false));
+    exchange();
+    EXPECT_TRUE (takeSent().empty());
+    EXPECT_EQ (owner.ids, (std::vector<int> { MSG_UPLOAD_OK }));
+}
+
+TEST_F (UploadTest, RefusedWithoutSendingWhileSearchingOrForNoSuchSlot)
+{
+    upload->startUploadBank0 (99);
+    dispatch();
+    EXPECT_EQ (owner.ids, (std::vector<int> { MSG_UPLOAD_FAILED })) << "bank 0 has slots 0 to 98";
+    EXPECT_TRUE (takeSent().empty());
+    EXPECT_FALSE (upload->isTimerRunning (UploadOnePreset::timerId));
+
+    device->unplug();
+    for (int i = 0; i < 40 && state() != LinkState::Searching; ++i)
+        tick();
+    ASSERT_EQ (state(), LinkState::Searching);
+    takeSent();
+    owner.clear();
+
+    UploadOnePreset searching (owner);
+    searching.startUpload (0, 5);
+    dispatch();
+    EXPECT_EQ (owner.ids, (std::vector<int> { MSG_DEVICE_NOT_FOUND }));
+    EXPECT_TRUE (takeSent().empty());
+    EXPECT_FALSE (searching.isTimerRunning (UploadOnePreset::timerId));
+}
