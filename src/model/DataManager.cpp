@@ -1,5 +1,6 @@
 #include "model/DataManager.h"
 
+#include "foundation/MessageThreadGuard.h"
 #include "foundation/Resources.h"
 
 JUCE_IMPLEMENT_SINGLETON (DataManager)
@@ -26,7 +27,7 @@ void DataManager::loadAlgorithms()
 
 void DataManager::loadAlgorithms (const juce::File& file)
 {
-    const juce::MessageManagerLock lock;
+    const MessageThreadGuard guard;
 
     for (auto& list : algorithms)
         list.clear();

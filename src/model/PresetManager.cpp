@@ -1,5 +1,6 @@
 #include "model/PresetManager.h"
 
+#include "foundation/MessageThreadGuard.h"
 #include "foundation/Resources.h"
 #include "foundation/SharedKeys.h"
 #include "model/DataManager.h"
@@ -111,7 +112,7 @@ PresetModel* PresetManager::getPreset (int bank, int slot) const noexcept
 
 bool PresetManager::selectPreset (int bank, int slot)
 {
-    const juce::MessageManagerLock lock;
+    const MessageThreadGuard guard;
     auto* source = getPreset (bank, slot);
     if (source == nullptr)
         return false;
@@ -314,7 +315,7 @@ void PresetManager::fillPresetFromDump (PresetModel& preset, const PresetDump& r
 
 bool PresetManager::applyPresetDump (const PresetDump& record)
 {
-    const juce::MessageManagerLock lock;
+    const MessageThreadGuard guard;
     if (! isPatchNumber (record.patch))
         return false;
     auto* preset = getPreset (record.patch < presetsPerBank ? 0 : 1, record.patch % presetsPerBank);

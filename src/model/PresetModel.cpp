@@ -2,6 +2,7 @@
 
 #include "device/link/MIDIManager.h"
 #include "foundation/ConstVar.h"
+#include "foundation/MessageThreadGuard.h"
 #include "foundation/SharedKeys.h"
 #include "model/DataManager.h"
 #include "model/ValueText.h"
@@ -226,7 +227,7 @@ void PresetModel::setPropertyText (const juce::String& key, const juce::String& 
 
 int PresetModel::getIntValue (const juce::String& key)
 {
-    const juce::MessageManagerLock lock;
+    const MessageThreadGuard guard;
     return ValueText::toInt (tree, key, -1);
 }
 
@@ -242,14 +243,14 @@ juce::String PresetModel::getPropertyText (const juce::String& key) const
 
 juce::ValueTree PresetModel::getModuleTree (const juce::String& moduleName)
 {
-    const juce::MessageManagerLock lock;
+    const MessageThreadGuard guard;
     return findOrCreateModuleTree (moduleName);
 }
 
 void PresetModel::setModuleValue (const juce::String& moduleName, const juce::String& key,
                                   const juce::String& value)
 {
-    const juce::MessageManagerLock lock;
+    const MessageThreadGuard guard;
     auto moduleTree = findOrCreateModuleTree (moduleName);
     if (moduleTree.isValid())
         moduleTree.setProperty (key, value, nullptr);
@@ -270,7 +271,7 @@ int PresetModel::getModulePosition (const juce::String& moduleName)
 
 void PresetModel::setSectionValue (const juce::String& section, const juce::String& key, float value)
 {
-    const juce::MessageManagerLock lock;
+    const MessageThreadGuard guard;
     auto target = isExpSlotName (section) ? expSlotTree (section) : findOrCreateModuleTree (section);
     if (target.isValid())
         target.setProperty (key, ValueText::fromFloat (value), nullptr);
@@ -279,7 +280,7 @@ void PresetModel::setSectionValue (const juce::String& section, const juce::Stri
 
 juce::String PresetModel::getSectionValue (const juce::String& section, const juce::String& key)
 {
-    const juce::MessageManagerLock lock;
+    const MessageThreadGuard guard;
     if (isExpSlotName (section))
         return expSlotTree (section)[key].toString();
     if (section.equalsIgnoreCase (SharedKeys::ppEXP1))

@@ -1,6 +1,7 @@
 #include "device/dispatch/MIDIMSGProcess.h"
 
 #include "foundation/ConstVar.h"
+#include "foundation/MessageThreadGuard.h"
 #include "foundation/SharedKeys.h"
 #include "model/DataManager.h"
 #include "model/PresetManager.h"
@@ -406,7 +407,7 @@ void MIDIMSGProcess::handleModuleParams (const InboundFrame& frame)
                  (unsigned long) cost);
 
     markCurrentModified();
-    const juce::MessageManagerLock lock;
+    const MessageThreadGuard guard;
     auto moduleTree = currentModuleTree (moduleIndex);
     if (! moduleTree.isValid())
         return;

@@ -3,6 +3,7 @@
 #include "device/dispatch/MIDIMSGProcess.h"
 #include "device/link/MIDIManager.h"
 #include "device/transfers/TransferMessages.h"
+#include "foundation/MessageThreadGuard.h"
 #include "model/PresetManager.h"
 #include "wire/DeviceCommands.h"
 #include "wire/InboundFrame.h"
@@ -59,7 +60,7 @@ void RequstPresetPerPackage::request (int bankToAsk, int slotToAsk, int currentF
 
 void RequstPresetPerPackage::presetPacketReceived (const juce::MidiMessage& message)
 {
-    const juce::MessageManagerLock lock;
+    const MessageThreadGuard guard;
     const InboundFrame frame (message);
     if (frame.getSize() < InboundFrame::payloadOffset || frame.rawByte (0) < 0xF0)
         return;
@@ -234,7 +235,7 @@ void RequstPresetPerPackage::sendDataAck (bool ok)
 
 bool RequstPresetPerPackage::checkCrc()
 {
-    const juce::MessageManagerLock lock;
+    const MessageThreadGuard guard;
     if (nibbles.size() < (size_t) crcNibbles)
         return false;
     const auto covered = nibbles.size() - (size_t) crcNibbles;
