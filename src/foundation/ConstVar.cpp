@@ -1,7 +1,5 @@
 #include "foundation/ConstVar.h"
 
-#include "model/PresetManager.h"
-
 JUCE_IMPLEMENT_SINGLETON (ConstVar)
 
 namespace
@@ -57,11 +55,6 @@ void ConstVar::appendFrameHeader (Bytes& bytes, int kind)
         return;
     bytes.insert (bytes.end(), std::begin (deviceHeader), std::end (deviceHeader));
     bytes.push_back (kind == 1 ? writeKind : requestKind);
-}
-
-juce::String ConstVar::getFirmwareVersion() const
-{
-    return formatFirmwareVersion (PresetManager::getInstance()->firmwareVersion);
 }
 
 juce::String ConstVar::formatFirmwareVersion (int version)

@@ -41,7 +41,8 @@ public:
     void setUiScale (float factor);
 
     /** The connected device's firmware version from the preset manager (created when there is none
-        yet), as major "." minor in decimal: 0x0103 gives 1.3, 0x010A gives 1.10. */
+        yet), as major "." minor in decimal: 0x0103 gives 1.3, 0x010A gives 1.10. Defined beside the
+        preset manager, in the model, which this layer does not include. */
     juce::String getFirmwareVersion() const;
     /** A 16-bit version (major in the high byte) as major "." minor. */
     static juce::String formatFirmwareVersion (int version);

@@ -1,6 +1,16 @@
 #include "model/AlgorithmModel.h"
 
+#include "controls/DVCombox.h"
+#include "controls/DVKnob.h"
+#include "controls/DVSlider.h"
+#include "controls/DVSwitch.h"
+#include "controls/DVTextEditor.h"
+#include "controls/KnobLookAndFeel.h"
+#include "controls/VolumnLookAndFeel.h"
+
 AlgorithmModel::AlgorithmModel (const juce::XmlElement& algorithmElement)
+    : knobLook (std::make_unique<KnobLookAndFeel>())
+    , sliderLook (std::make_unique<VolumnLookAndFeel>())
 {
     if (algorithmElement.getTagName().isEmpty())
         return;
@@ -8,6 +18,7 @@ AlgorithmModel::AlgorithmModel (const juce::XmlElement& algorithmElement)
     createControls (algorithmElement);
 }
 
+// Out of line, where the controls and looks are complete types.
 AlgorithmModel::~AlgorithmModel() = default;
 
 void AlgorithmModel::createControls (const juce::XmlElement& algorithmElement)
@@ -31,7 +42,7 @@ void AlgorithmModel::createControls (const juce::XmlElement& algorithmElement)
             knob->setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (0x00000000));
             knob->setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x00000000));
             paramIds.add (knob->getParamId());
-            knob->setLookAndFeel (&knobLook);
+            knob->setLookAndFeel (knobLook.get());
         }
         else if (tag.equalsIgnoreCase ("Switch"))
         {
@@ -44,7 +55,7 @@ void AlgorithmModel::createControls (const juce::XmlElement& algorithmElement)
         {
             auto* slider = sliders.add (new DVSlider (*child));
             paramIds.add (slider->getParamId());
-            slider->setLookAndFeel (&sliderLook);
+            slider->setLookAndFeel (sliderLook.get());
         }
         else if (tag.equalsIgnoreCase ("Combox"))
         {

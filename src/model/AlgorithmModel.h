@@ -1,14 +1,18 @@
 #pragma once
 
-#include "controls/DVCombox.h"
-#include "controls/DVKnob.h"
-#include "controls/DVSlider.h"
-#include "controls/DVSwitch.h"
-#include "controls/DVTextEditor.h"
-#include "controls/KnobLookAndFeel.h"
-#include "controls/VolumnLookAndFeel.h"
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+
+// The controls are only named here, so that users of the catalogue do not depend on them; a user
+// that reaches into a control includes its header.
+class DVCombox;
+class DVKnob;
+class DVSlider;
+class DVSwitch;
+class DVTextEditor;
+class KnobLookAndFeel;
+class VolumnLookAndFeel;
 
 /** One algorithm of the catalogue: its attributes, a copy of its element and one parameter control
     per control element. A container only: it shows nothing and does not parent its controls; the
@@ -30,8 +34,9 @@ public:
     int code = 0;            // "Code": the effect code the device knows
     int irChecksum = 0;      // of the user IR or clone held in a slot entry
 
-    KnobLookAndFeel knobLook;
-    VolumnLookAndFeel sliderLook;
+    /** Made with the model and never null; they outlive the controls that use them. */
+    const std::unique_ptr<KnobLookAndFeel> knobLook;
+    const std::unique_ptr<VolumnLookAndFeel> sliderLook;
 
     juce::OwnedArray<DVKnob> knobs;
     juce::OwnedArray<DVSlider> sliders;

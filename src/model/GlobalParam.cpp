@@ -1,8 +1,9 @@
 #include "model/GlobalParam.h"
 
-#include "device/link/MIDIManager.h"
 #include "foundation/SharedKeys.h"
+#include "model/DeviceSender.h"
 #include "model/ValueText.h"
+#include "wire/SysExFrame.h"
 
 const std::array<GlobalParam::Address, 9> GlobalParam::addressTable { {
     { "gInput", 0x20004 },
@@ -47,7 +48,7 @@ void GlobalParam::sendValue (const juce::String& key)
 
     const auto value = getIntValue (key);
     const Bytes data { (juce::uint8) (value & 0xFF), (juce::uint8) ((value >> 8) & 0xFF) };
-    MIDIManager::getInstance()->sendWrite (addressTable[(size_t) row].command, data, (int) data.size());
+    DeviceSender::send (createWriteMsg (addressTable[(size_t) row].command, data, (int) data.size()));
 }
 
 int GlobalParam::addressIndexOf (const juce::String& key)

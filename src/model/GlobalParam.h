@@ -29,8 +29,8 @@ public:
     /** The property read as a decimal integer; 0 when absent or without digits. */
     int getIntValue (const juce::String& key) const;
 
-    /** Sends the setting's stored value to the device as a 16-bit write. A key without a row in
-        addressTable sends nothing. */
+    /** Sends the setting's stored value to the device as a 16-bit write, through DeviceSender. A key
+        without a row in addressTable sends nothing. */
     void sendValue (const juce::String& key);
 
     /** The row of addressTable whose key matches exactly; -1 when none does. */

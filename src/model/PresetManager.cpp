@@ -397,3 +397,9 @@ void PresetManager::applyDrumState (const DrumStateDump& record)
     currentPreset->setModified (record.edited != 0);
     drum.setValue (SharedKeys::drumState, juce::String (record.drumState));
 }
+
+// Declared with the other constants in foundation, which cannot reach the preset manager.
+juce::String ConstVar::getFirmwareVersion() const
+{
+    return formatFirmwareVersion (PresetManager::getInstance()->firmwareVersion);
+}

@@ -1,10 +1,10 @@
 #include "model/PresetModel.h"
 
-#include "device/link/MIDIManager.h"
 #include "foundation/ConstVar.h"
 #include "foundation/MessageThreadGuard.h"
 #include "foundation/SharedKeys.h"
 #include "model/DataManager.h"
+#include "model/DeviceSender.h"
 #include "model/ValueText.h"
 #include "wire/DeviceCommands.h"
 #include "wire/SysExFrame.h"
@@ -12,6 +12,7 @@
 namespace
 {
 constexpr int expSlotCount = 3;
+constexpr int deviceMidiChannel = 2;
 constexpr int switchStateController = 48;
 constexpr int controlOn = 0;
 constexpr int controlOff = 127;
@@ -314,29 +315,29 @@ juce::String PresetModel::getExpSlotValue (const juce::String& slotName, const j
 void PresetModel::sendModuleChange (int kind, const Bytes& data)
 {
     setModified (true);
-    auto& midi = *MIDIManager::getInstance();
 
     if (kind >= ModuleChangeKind::switchState && kind < ModuleChangeKind::effectSelect)
     {
         // The device reads the controller the other way round: 0 switches the module on.
         const bool on = ! data.empty() && data[0] != 0;
-        midi.sendControlChange (switchStateController + kind, on ? controlOn : controlOff);
+        DeviceSender::send (juce::MidiMessage::controllerEvent (
+            deviceMidiChannel, switchStateController + kind, on ? controlOn : controlOff));
     }
     else if (kind >= ModuleChangeKind::effectSelect && kind < ModuleChangeKind::paramValue)
     {
         const auto command =
             DeviceCommands::moduleCode (CMD_MODULE_EFFECT, kind - ModuleChangeKind::effectSelect);
-        midi.sendMessage (createWriteMsg (command, data, effectSelectBytes));
+        DeviceSender::send (createWriteMsg (command, data, effectSelectBytes));
     }
     else if (kind >= ModuleChangeKind::paramValue && kind < ModuleChangeKind::chainOrder)
     {
         const auto command =
             DeviceCommands::moduleCode (CMD_MODULE_PARAM, kind - ModuleChangeKind::paramValue);
-        midi.sendMessage (createWriteMsg (command, data, paramValueBytes));
+        DeviceSender::send (createWriteMsg (command, data, paramValueBytes));
     }
     else if (kind == ModuleChangeKind::chainOrder)
     {
-        midi.sendMessage (createWriteMsg (CMD_MODULE_ORDER, data, chainOrderBytes));
+        DeviceSender::send (createWriteMsg (CMD_MODULE_ORDER, data, chainOrderBytes));
     }
 }
 
@@ -360,8 +361,7 @@ void PresetModel::setExpAssignment (const juce::String& slotName, int moduleId, 
             slot.setProperty (SharedKeys::expCode, juce::String (code), nullptr);
             slot.setProperty (SharedKeys::expIndex, juce::String (paramIndex), nullptr);
         }
-        MIDIManager::getInstance()->sendMessage (
-            DeviceCommands::expTarget (k, moduleId, (juce::uint32) code, paramIndex));
+        DeviceSender::send (DeviceCommands::expTarget (k, moduleId, (juce::uint32) code, paramIndex));
     }
 }
 

@@ -87,7 +87,8 @@ public:
     juce::String getExpValue (const juce::String& key);
     juce::String getExpSlotValue (const juce::String& slotName, const juce::String& key);
 
-    // Senders: mark the preset modified and tell the device.
+    // Senders: mark the preset modified and tell the device through DeviceSender (which drops the
+    // message when no sender is installed).
     /** Sends one module change (see ModuleChangeKind); data past the array's end goes as 0. Another
         kind only marks the preset. The tree is not changed. */
     void sendModuleChange (int kind, const Bytes& data);

@@ -2,6 +2,11 @@
 // record's fifteen parameters per module, with the slot entries the connect-time sync fills.
 #include "model/DataManager.h"
 
+#include "controls/DVCombox.h"
+#include "controls/DVKnob.h"
+#include "controls/DVSlider.h"
+#include "controls/DVSwitch.h"
+#include "controls/DVTextEditor.h"
 #include "foundation/ConstVar.h"
 
 #include <gtest/gtest.h>

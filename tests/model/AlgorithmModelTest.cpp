@@ -1,5 +1,12 @@
 #include "model/AlgorithmModel.h"
 
+#include "controls/DVCombox.h"
+#include "controls/DVKnob.h"
+#include "controls/DVSlider.h"
+#include "controls/DVSwitch.h"
+#include "controls/DVTextEditor.h"
+#include "controls/KnobLookAndFeel.h"
+#include "controls/VolumnLookAndFeel.h"
 #include "support/ControlTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -66,10 +73,10 @@ TEST (AlgorithmModelTest, ControlsGetTheirLooksAndStayUnparented)
 {
     auto model = makeModel ("<A><Knob/><Slider/><Combox/><Switch/><TextEditor/></A>");
     auto* knob = model->knobs[0];
-    EXPECT_EQ (&knob->getLookAndFeel(), &model->knobLook);
+    EXPECT_EQ (&knob->getLookAndFeel(), model->knobLook.get());
     EXPECT_EQ (knob->findColour (juce::Slider::textBoxBackgroundColourId), juce::Colour (0x00000000));
     EXPECT_EQ (knob->findColour (juce::Slider::textBoxOutlineColourId), juce::Colour (0x00000000));
-    EXPECT_EQ (&model->sliders[0]->getLookAndFeel(), &model->sliderLook);
+    EXPECT_EQ (&model->sliders[0]->getLookAndFeel(), model->sliderLook.get());
     EXPECT_TRUE (usesDefaultLook (*model->comboBoxes[0]));
     EXPECT_TRUE (usesDefaultLook (*model->switches[0]));
     EXPECT_TRUE (usesDefaultLook (*model->textEditors[0]));

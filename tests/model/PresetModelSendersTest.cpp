@@ -2,6 +2,8 @@
 #include "model/PresetModel.h"
 
 #include "foundation/SharedKeys.h"
+#include "model/DeviceSender.h"
+#include "model/GlobalParam.h"
 #include "support/ControlTestSupport.h"
 #include "support/LinkFixture.h"
 #include "support/ModelFixtures.h"
@@ -171,4 +173,32 @@ TEST_F (PresetSendersTest, PedalAssignmentToAnUnknownSlotChangesNothing)
     EXPECT_TRUE (device->getReceived().empty());
     EXPECT_FALSE (preset->modified);
     EXPECT_EQ (preset->getChildTree (SharedKeys::ppEXP1).getNumChildren(), 0);
+}
+
+TEST_F (PresetSendersTest, SendsWithTheManagerGoneReachNothingUntilANewManagerConnects)
+{
+    GlobalParam global;
+    int pedalIndex = 0;
+    const auto sendEveryKind = [&]
+    {
+        preset->sendModuleChange (ModuleChangeKind::switchState, { 1 });
+        preset->sendModuleChange (ModuleChangeKind::chainOrder, { 3 });
+        preset->setExpAssignment ("ppEXP1_0", 4, 301, ++pedalIndex); // a new index, so it is sent
+        global.sendValue (SharedKeys::gPatch);
+    };
+
+    MIDIManager::deleteInstance();
+    EXPECT_EQ (DeviceSender::getInstalled(), nullptr);
+    sendEveryKind();
+    EXPECT_EQ (MIDIManager::getInstanceWithoutCreating(), nullptr);
+
+    tick(); // a new manager finds the device still plugged in and probes it
+    ASSERT_EQ (device->pumpReplies(), 1);
+    ASSERT_EQ (state(), LinkState::Idle);
+    const auto frame = DeviceFrame::parse (takeOnlyMessage());
+    ASSERT_TRUE (frame.has_value());
+    EXPECT_EQ (frame->command, (juce::uint32) CMD_PROBE);
+
+    sendEveryKind();
+    EXPECT_EQ (device->getReceived().size(), 4u);
 }

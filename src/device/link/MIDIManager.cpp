@@ -5,10 +5,14 @@
 
 JUCE_IMPLEMENT_SINGLETON (MIDIManager)
 
-MIDIManager::MIDIManager() = default;
+MIDIManager::MIDIManager()
+{
+    DeviceSender::install (this);
+}
 
 MIDIManager::~MIDIManager()
 {
+    DeviceSender::uninstall (this);
     stopTimer();
     clearSingletonInstance();
 }
@@ -27,6 +31,11 @@ void MIDIManager::sendMessage (juce::MidiMessage message)
 {
     if (link.isEnabled())
         link.fire (LinkEvent::Send, &message);
+}
+
+void MIDIManager::sendToDevice (const juce::MidiMessage& message)
+{
+    sendMessage (message);
 }
 
 void MIDIManager::sendRequest (int command, const Bytes& data, int count)

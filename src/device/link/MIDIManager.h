@@ -2,6 +2,7 @@
 
 #include "device/link/MIDIUSBFsm.h"
 #include "foundation/Bytes.h"
+#include "model/DeviceSender.h"
 
 #include <juce_events/juce_events.h>
 
@@ -9,8 +10,9 @@
     device while the ports are open but silent, and sends requests, writes and channel messages.
 
     The owner starts the timer (startTimer (tickPeriodMs)); until then the link stays Searching.
+    While it exists it is the model's DeviceSender.
 */
-class MIDIManager : public juce::DeletedAtShutdown, public juce::Timer
+class MIDIManager : public juce::DeletedAtShutdown, public juce::Timer, public DeviceSender
 {
 public:
     static constexpr int tickPeriodMs = 200;
@@ -25,6 +27,8 @@ public:
 
     /** Fires Send when the link is enabled; the link drops it unless Opened, Active or Idle. */
     void sendMessage (juce::MidiMessage message);
+    /** The model's sends: the same as sendMessage. */
+    void sendToDevice (const juce::MidiMessage& message) override;
     /** Builds the request frame and fires Send. */
     void sendRequest (int command, const Bytes& data, int count);
     /** Builds the write frame and hands it to sendMessage. */
