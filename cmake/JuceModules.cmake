@@ -26,7 +26,8 @@ target_compile_definitions(juce_modules
         JUCE_STANDALONE_APPLICATION=1
         JUCE_USE_FLAC=0
         JUCE_USE_OGGVORBIS=0
-        JUCE_APPLICATION_NAME_STRING="Strovane"
+        # The program's name and version, as the project() names them, for every target.
+        JUCE_APPLICATION_NAME_STRING="${PROJECT_NAME}"
         JUCE_APPLICATION_VERSION_STRING="${PROJECT_VERSION}"
     INTERFACE
         $<TARGET_PROPERTY:juce_modules,COMPILE_DEFINITIONS>)

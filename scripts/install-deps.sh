@@ -10,7 +10,7 @@ packages=(
     libxinerama-dev libxcursor-dev libxext-dev libgl-dev libpng-dev libjpeg-dev zlib1g-dev
     xvfb xauth x11-utils openbox imagemagick fonts-dejavu-core
     fonts-noto-cjk fonts-droid-fallback fonttools
-    clang libclang-rt-14-dev
+    clang clang-format libclang-rt-14-dev
 )
 
 missing=()

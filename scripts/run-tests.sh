@@ -5,6 +5,12 @@
 # Arguments go to the suite's ctest.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+
+# Before anything is built: every source in the committed format, every include down the layers.
+"$root/scripts/install-deps.sh"
+"$root/scripts/check-format.sh"
+"$root/scripts/check-layers.sh"
+
 build="${STROVANE_BUILD_DIR:-$root/build}"
 asan_build="${STROVANE_ASAN_BUILD_DIR:-$root/build-asan}"
 fuzz_build="${STROVANE_FUZZ_BUILD_DIR:-$root/build-fuzz}"

@@ -8,8 +8,8 @@ class TK370Application : public juce::JUCEApplication
 public:
     TK370Application() = default;
 
-    const juce::String getApplicationName() override { return "Strovane"; }
-    const juce::String getApplicationVersion() override { return "1.1.1"; }
+    const juce::String getApplicationName() override { return JUCE_APPLICATION_NAME_STRING; }
+    const juce::String getApplicationVersion() override { return JUCE_APPLICATION_VERSION_STRING; }
     bool moreThanOneInstanceAllowed() override { return false; }
 
     void initialise (const juce::String& commandLine) override;

@@ -5,7 +5,7 @@
 
 juce::File resourceFolderFor (const juce::File& executable)
 {
-    return executable.getParentDirectory().getChildFile ("Resource").getChildFile ("Strovane");
+    return executable.getParentDirectory().getChildFile ("Resource").getChildFile (SharedKeys::productName);
 }
 
 juce::String getResourcePath()

@@ -30,7 +30,8 @@ inline Key languageEnglish { "en" };
 inline Key licenseTipsShown { "010100" };
 
 // The product word: stem of the settings store's name and the product's name in exchanged data.
-inline Key productName { "Strovane" };
+// The build passes it from the project's name.
+inline Key productName { JUCE_APPLICATION_NAME_STRING };
 
 // Update catalogue.
 inline Key softwareID { "softwareID" };

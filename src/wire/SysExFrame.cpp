@@ -2,8 +2,8 @@
 
 #include "foundation/ConstVar.h"
 
-#include <array>
 #include <cstdio>
+#include <zlib.h>
 
 namespace
 {
@@ -23,19 +23,6 @@ juce::MidiMessage buildFrame (MsgKind kind, int command, const Bytes& data, int 
     for (int i = 0; i < count; ++i)
         appendNibbles (body, (size_t) i < data.size() ? data[(size_t) i] : (juce::uint8) 0);
     return wrapSysEx (body);
-}
-
-std::array<juce::uint32, 256> makeCrcTable()
-{
-    std::array<juce::uint32, 256> table {};
-    for (juce::uint32 n = 0; n < 256; ++n)
-    {
-        auto c = n;
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
-    }
-    return table;
 }
 } // namespace
 
@@ -73,11 +60,7 @@ Bytes fromNibbles (const Bytes& nibbles, int count)
 
 juce::uint32 calcCrc32 (const juce::uint8* bytes, size_t length)
 {
-    static const auto table = makeCrcTable();
-    juce::uint32 crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < length; ++i)
-        crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
+    return (juce::uint32) crc32_z (0L, bytes, length);
 }
 
 juce::uint32 calcCrc32 (const Bytes& bytes, size_t length)

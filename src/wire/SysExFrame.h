@@ -26,7 +26,7 @@ Bytes toNibbles (const Bytes& bytes, int count);
 /** Joins (high, low) nibble pairs; n nibbles give (n + 1) / 2 bytes, a lone last nibble the high half. */
 Bytes fromNibbles (const Bytes& nibbles, int count);
 
-/** The standard reflected CRC-32 (zlib's). */
+/** The standard reflected CRC-32 (zlib's crc32), which the protocol takes over nibble-encoded data. */
 juce::uint32 calcCrc32 (const juce::uint8* bytes, size_t length);
 /** The CRC-32 over the first `length` bytes (at most the array's size). */
 juce::uint32 calcCrc32 (const Bytes& bytes, size_t length);

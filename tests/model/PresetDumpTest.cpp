@@ -8,7 +8,6 @@
 #include "wire/SysExFrame.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -319,7 +318,8 @@ TEST_F (PresetDumpTest, TheTransferCarriesTheRecordsNibblesAndTheirCrc)
 {
     const auto record = encode (*knownPreset());
     const auto nibbles = toNibbles (record, (int) record.size());
-    const auto reference = (juce::uint32) crc32 (0L, nibbles.data(), (uInt) nibbles.size());
+    // The known preset's record, its 1556 nibbles put through an independent CRC-32 once.
+    const juce::uint32 reference = 0x9A4D0E49u;
 
     EXPECT_EQ (PresetDump::transferCrc (record), reference);
     const auto transfer = PresetDump::toTransferNibbles (record);

@@ -2,7 +2,6 @@
 #include "foundation/ConstVar.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 namespace
 {
@@ -150,35 +149,43 @@ TEST (NibbleTest, RoundTripOfRandomBytes)
     EXPECT_EQ (fromNibbles (toNibbles (bytes, (int) bytes.size()), 2 * (int) bytes.size()), bytes);
 }
 
-TEST (Crc32Test, EqualsZlib)
+TEST (Crc32Test, KnownValues)
 {
-    std::vector<Bytes> inputs = {
-        {},       { '1', '2', '3', '4', '5', '6', '7', '8', '9' }, { 0x00 },
-        { 0xFF }, { 0x0A, 0x05, 0x0F, 0x0F, 0x00, 0x01 },
-    };
-    juce::Random random (20240611);
-    for (int i = 0; i < 40; ++i)
+    Bytes nibbleRun (3000), byteRun (3000);
+    for (size_t i = 0; i < 3000; ++i)
     {
-        Bytes input ((size_t) random.nextInt (3000));
-        // Half of them nibble bytes, as the transfers use, half arbitrary bytes.
-        for (auto& b : input)
-            b = (juce::uint8) random.nextInt (i % 2 == 0 ? 16 : 256);
-        inputs.push_back (std::move (input));
+        nibbleRun[i] = (juce::uint8) (i & 0x0F);
+        byteRun[i] = (juce::uint8) (i * 7 + 3);
     }
 
-    for (const auto& input : inputs)
+    // The long inputs' values were computed once with Python's zlib.crc32.
+    const struct
     {
-        const auto expected = (juce::uint32) crc32 (0L, input.data(), (uInt) input.size());
-        EXPECT_EQ (calcCrc32 (input.data(), input.size()), expected) << "length " << input.size();
+        const char* name;
+        Bytes input;
+        juce::uint32 expected;
+    } cases[] = {
+        { "empty", {}, 0x00000000u },
+        { "check value", { '1', '2', '3', '4', '5', '6', '7', '8', '9' }, 0xCBF43926u },
+        { "zero byte", { 0x00 }, 0xD202EF8Du },
+        { "all ones", { 0xFF }, 0xFF000000u },
+        { "nibbles", { 0x0A, 0x05, 0x0F, 0x0F, 0x00, 0x01 }, 0xFC816A48u },
+        { "3000 nibbles", nibbleRun, 0xBCCFE6F3u },
+        { "3000 bytes", byteRun, 0x57081DF1u },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (calcCrc32 (c.input.data(), c.input.size()), c.expected) << c.name;
+        EXPECT_EQ (calcCrc32 (c.input, c.input.size()), c.expected) << c.name;
     }
-    EXPECT_EQ (calcCrc32 (inputs[1], 9), 0xCBF43926u);
 }
 
 TEST (Crc32Test, LengthLimitsTheBytesCovered)
 {
     const Bytes bytes { 1, 2, 3, 4, 5 };
-    EXPECT_EQ (calcCrc32 (bytes, 3), (juce::uint32) crc32 (0L, bytes.data(), 3));
-    EXPECT_EQ (calcCrc32 (bytes, 99), calcCrc32 (bytes, bytes.size()));
+    EXPECT_EQ (calcCrc32 (bytes, 3), 0x55BC801Du);
+    EXPECT_EQ (calcCrc32 (bytes, 0), 0u);
+    EXPECT_EQ (calcCrc32 (bytes, 99), 0x470B99F4u);
 }
 
 TEST (Crc32Test, CrcNibblesMostSignificantFirst)
