@@ -1,11 +1,13 @@
-#include "emulator/FrameExpectations.h"
 #include "foundation/ConstVar.h"
 #include "support/DeviceFixture.h"
 #include "support/DeviceMessages.h"
 #include "support/DevicePresetRecord.h"
+#include "support/ExpectedFrames.h"
+#include "support/MessageBytes.h"
 #include "wire/DeviceCommands.h"
+#include "wire/SysExFrame.h"
 
-using namespace FrameExpectations;
+using namespace ExpectedFrames;
 namespace Record = DevicePresetRecord;
 
 namespace
@@ -18,22 +20,6 @@ protected:
         DeviceFixture::SetUp();
         connectDevice();
     }
-
-    /** The only reply to a request, as bytes; empty when there is none or more than one. */
-    Bytes only (const juce::MidiMessage& request)
-    {
-        const auto replies = ask (request);
-        return replies.size() == 1 ? bytesOf (replies.front()) : Bytes();
-    }
-
-    /** Delivers what the device queued since the last delivery. */
-    std::vector<Bytes> delivered()
-    {
-        std::vector<Bytes> result;
-        for (const auto& message : deliverReplies())
-            result.push_back (bytesOf (message));
-        return result;
-    }
 };
 } // namespace
 
@@ -42,12 +28,10 @@ TEST_F (DeviceBehaviourTest, CurrentStateRequestGetsTheRecordAndItsCrc)
     whole().state().drumState = 1;
     whole().state().editedWord = 1;
     const Bytes nibbles { 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0 };
-    auto expected = Bytes { 0xF0, 0x21, 0x25, 0x7F, 'V', 'Z', 'L', '2', 0x12, 0x13, 0x02, 0x00, 0x07 };
-    expected.insert (expected.end(), nibbles.begin(), nibbles.end());
-    appendCrcNibbles (expected, calcCrc32 (nibbles, nibbles.size()));
-    expected.push_back (0xF7);
+    auto payload = nibbles;
+    appendCrcNibbles (payload, calcCrc32 (nibbles, nibbles.size()));
 
-    EXPECT_EQ (only (DeviceCommands::currentStateRequest()), expected);
+    EXPECT_EQ (only (DeviceCommands::currentStateRequest()), frame (writeKind, 0x13020007, payload));
 }
 
 TEST_F (DeviceBehaviourTest, UserIrInfoRequestGetsThatSlot)
@@ -258,10 +242,7 @@ TEST_F (DeviceBehaviourTest, FaultsChangeWhatTheEditorReceives)
     for (const auto& c : cases)
     {
         whole().faults().add (CMD_CURRENT_STATE, c.fault);
-        const auto replies = ask (DeviceCommands::currentStateRequest());
-        std::vector<Bytes> got;
-        for (const auto& reply : replies)
-            got.push_back (bytesOf (reply));
+        const auto got = repliesTo (DeviceCommands::currentStateRequest());
         SCOPED_TRACE ((int) c.fault);
         c.check (got);
     }

@@ -4,6 +4,7 @@
 #include "foundation/SharedKeys.h"
 #include "support/ControlTestSupport.h"
 #include "support/LinkFixture.h"
+#include "support/MessageBytes.h"
 #include "support/ModelFixtures.h"
 #include "wire/DeviceCommands.h"
 #include "wire/SysExFrame.h"
@@ -12,11 +13,6 @@
 
 namespace
 {
-Bytes bytesOf (const juce::MidiMessage& message)
-{
-    return Bytes (message.getRawData(), message.getRawData() + message.getRawDataSize());
-}
-
 struct PresetSendersTest : LinkFixture
 {
     void SetUp() override
