@@ -49,12 +49,13 @@ TEST_F (DeviceBehaviourTest, UserIrInfoRequestGetsThatSlot)
 
 TEST_F (DeviceBehaviourTest, CloneInfoRequestGetsSlotChecksumAndName)
 {
-    whole().state().clones[2] = { "Plexi", 0x11223344 };
+    whole().state().clones[2] = { "Crunch Clone", 0x11223344 };
     const auto reply = only (DeviceCommands::cloneInfoRequest (2));
     ASSERT_EQ (reply.size(), 43u);
     EXPECT_EQ (Bytes (reply.begin() + 17, reply.begin() + 19), (Bytes { 2, 0 }));
     EXPECT_EQ (Bytes (reply.begin() + 21, reply.begin() + 25), (Bytes { 0x44, 0x33, 0x22, 0x11 }));
-    EXPECT_EQ (Bytes (reply.begin() + 25, reply.begin() + 31), (Bytes { 'P', 'l', 'e', 'x', 'i', 0 }));
+    EXPECT_EQ (Bytes (reply.begin() + 25, reply.begin() + 38),
+               (Bytes { 'C', 'r', 'u', 'n', 'c', 'h', ' ', 'C', 'l', 'o', 'n', 'e', 0 }));
     EXPECT_TRUE (ask (DeviceCommands::cloneInfoRequest (5)).empty());
 }
 
@@ -129,13 +130,13 @@ TEST_F (DeviceBehaviourTest, EditorWritesChangeTheDeviceState)
     manager().sendMessage (DeviceCommands::drumVolume (33));
     manager().sendMessage (DeviceCommands::styleName (15, "Jazz"));
     manager().sendMessage (DeviceCommands::userIrName (3, "Room"));
-    manager().sendMessage (DeviceCommands::cloneName (1, "Plexi"));
+    manager().sendMessage (DeviceCommands::cloneName (1, "Crunch Clone"));
     EXPECT_EQ (state.globals.volume, 77);
     EXPECT_EQ (state.globals.tapTempo[7], 1);
     EXPECT_EQ (state.globals.drumVolume, 33);
     EXPECT_EQ (state.styleNames[15], "Jazz");
     EXPECT_EQ (state.userIrs[3].name, "Room");
-    EXPECT_EQ (state.clones[1].name, "Plexi");
+    EXPECT_EQ (state.clones[1].name, "Crunch Clone");
 
     manager().sendMessage (DeviceCommands::userIrClear (3));
     EXPECT_EQ (state.userIrs[3].name, "");

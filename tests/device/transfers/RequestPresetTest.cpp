@@ -92,7 +92,7 @@ TEST_F (SyncTest, FullSyncLeavesTheModelEqualToTheDevice)
     state.userIrs[0].name = "Room A";
     state.userIrs[7].name = "Hall Long Tail 7";
     state.userIrs[19].name = "Last";
-    state.clones[0] = { "Plexi", 0x11223344 };
+    state.clones[0] = { "Crunch Clone", 0x11223344 };
     state.clones[3] = { "", 0x01020304 };
     state.styleNames[15] = "Jazz";
     state.styleNames[25] = "Fusion";
@@ -138,7 +138,7 @@ TEST_F (SyncTest, FullSyncLeavesTheModelEqualToTheDevice)
             << slot;
         EXPECT_EQ ((juce::uint32) entry->irChecksum, clone.checksum) << slot;
     }
-    EXPECT_EQ (cloneSlot (0)->name, "Plexi");
+    EXPECT_EQ (cloneSlot (0)->name, "Crunch Clone");
     EXPECT_EQ (cloneSlot (3)->name, "Clone 4");
 
     EXPECT_EQ (styleName (0), "Metal");
