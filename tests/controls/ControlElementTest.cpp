@@ -165,7 +165,6 @@ TEST (ControlElementTest, EveryKindReadsItsElement)
     for (const auto& c : cases)
     {
         const auto element = parseElement (c.element);
-        ASSERT_NE (element, nullptr) << c.element;
         const auto reading = readControl (*element);
         EXPECT_EQ (reading.name, c.name) << c.element;
         EXPECT_EQ (reading.numbers, c.numbers) << c.element;

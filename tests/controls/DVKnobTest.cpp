@@ -10,8 +10,7 @@ namespace
 {
 std::unique_ptr<DVKnob> makeKnob (const juce::String& attributes, int width = 600, int height = 37)
 {
-    auto element = parseElement ("<Knob " + attributes + "/>");
-    auto knob = std::make_unique<DVKnob> (*element);
+    auto knob = makeFromElement<DVKnob> ("Knob", attributes);
     knob->setSize (width, height);
     return knob;
 }

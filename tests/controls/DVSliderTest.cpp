@@ -10,8 +10,7 @@ namespace
 {
 std::unique_ptr<DVSlider> makeSlider (const juce::String& attributes)
 {
-    auto element = parseElement ("<Slider " + attributes + "/>");
-    return std::make_unique<DVSlider> (*element);
+    return makeFromElement<DVSlider> ("Slider", attributes);
 }
 } // namespace
 

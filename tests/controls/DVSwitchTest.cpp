@@ -9,8 +9,7 @@ namespace
 {
 std::unique_ptr<DVSwitch> makeSwitch (const juce::String& attributes)
 {
-    auto element = parseElement ("<Switch " + attributes + "/>");
-    return std::make_unique<DVSwitch> (*element);
+    return makeFromElement<DVSwitch> ("Switch", attributes);
 }
 } // namespace
 

@@ -8,8 +8,7 @@ namespace
 {
 std::unique_ptr<DVTextEditor> makeField (const juce::String& attributes)
 {
-    auto element = parseElement ("<TextEditor " + attributes + "/>");
-    return std::make_unique<DVTextEditor> (*element);
+    return makeFromElement<DVTextEditor> ("TextEditor", attributes);
 }
 } // namespace
 

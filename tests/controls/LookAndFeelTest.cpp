@@ -133,11 +133,9 @@ TEST (NoBordsLookAndFeelTest, MenuBackgroundAndHighlight)
                                 nullptr);
     }
     EXPECT_EQ (picture.getPixelAt (50, 5), menuBackground);
-    EXPECT_EQ (picture.getPixelAt (50, 30),
-               menuBackground); // the 1-pixel edge
+    EXPECT_EQ (picture.getPixelAt (50, 30), menuBackground) << "the 1-pixel edge";
     EXPECT_EQ (picture.getPixelAt (95, 45), menuHighlight);
-    EXPECT_NE (picture.getPixelAt (50, 14),
-               menuBackground); // separator
+    EXPECT_NE (picture.getPixelAt (50, 14), menuBackground) << "the separator";
 }
 
 TEST (NoBordsLookAndFeelTest, SliderValueBoxColours)
