@@ -446,9 +446,7 @@ TEST_F (SyncTest, ReplyCrcCheck)
 
 TEST_F (SyncTest, StartWhileSearchingReportsNoDevice)
 {
-    device->unplug();
-    for (int i = 0; i < 40 && state() != LinkState::Searching; ++i)
-        tick();
+    unplugUntilSearching();
     ASSERT_EQ (state(), LinkState::Searching);
     takeSent();
 

@@ -216,9 +216,7 @@ TEST_F (UploadTest, RefusedWithoutSendingWhileSearchingOrForNoSuchSlot)
     EXPECT_TRUE (takeSent().empty());
     EXPECT_FALSE (upload->isTimerRunning (UploadOnePreset::timerId));
 
-    device->unplug();
-    for (int i = 0; i < 40 && state() != LinkState::Searching; ++i)
-        tick();
+    unplugUntilSearching();
     ASSERT_EQ (state(), LinkState::Searching);
     takeSent();
     owner.clear();
