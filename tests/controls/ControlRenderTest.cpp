@@ -20,6 +20,15 @@ namespace
 {
 constexpr juce::uint32 panelColour = 0xff252525;
 
+// The controls' and looks' colours as written down for them, not as the code declares them.
+constexpr juce::uint32 boxGrey = 0xff3c3c3c;
+constexpr juce::uint32 menuBackground = 0xff181818;
+constexpr juce::uint32 menuHighlight = 0xff444547;
+constexpr juce::uint32 faderLevel = 0xff89811a;
+constexpr juce::uint32 sliderLevel = 0xff4b66ed;
+constexpr juce::uint32 groupOutline = 0xff5d648c;
+constexpr juce::uint32 itemGold = 0xffeabb1a;
+
 std::unique_ptr<juce::XmlElement> element (const juce::String& text)
 {
     return parseElement (text);
@@ -188,7 +197,7 @@ struct ControlSheet : juce::Component
         flatBox.addItem ("Hall", 1);
         flatBox.addItem ("Plate", 2);
         flatBox.setSelectedId (2, juce::dontSendNotification);
-        flatBox.setColour (juce::ComboBox::textColourId, juce::Colour (DVCombox::itemTextColour));
+        flatBox.setColour (juce::ComboBox::textColourId, juce::Colour (itemGold));
         flatBox.setLookAndFeel (&flatLook);
         addAndMakeVisible (flatBox);
         flatBox.setBounds (px (20), y, px (160), px (24));
@@ -211,12 +220,11 @@ struct ControlSheet : juce::Component
 
         group.setText ("Output");
         group.setColour (juce::GroupComponent::textColourId, juce::Colours::white);
-        group.setColour (juce::GroupComponent::outlineColourId, juce::Colour (DVCombox::groupOutlineColour));
+        group.setColour (juce::GroupComponent::outlineColourId, juce::Colour (groupOutline));
         group.setLookAndFeel (&flatLook);
         addAndMakeVisible (group);
         group.setBounds (px (20), y, px (260), px (90));
-        untitledGroup.setColour (juce::GroupComponent::outlineColourId,
-                                 juce::Colour (DVCombox::groupOutlineColour));
+        untitledGroup.setColour (juce::GroupComponent::outlineColourId, juce::Colour (groupOutline));
         untitledGroup.setLookAndFeel (&flatLook);
         addAndMakeVisible (untitledGroup);
         untitledGroup.setBounds (px (300), y, px (260), px (90));
@@ -308,28 +316,23 @@ TEST_P (ControlRenderTest, DrawsEveryControlInEveryLook)
     // Drop-down: the grey box with gold text; the disabled one keeps its box.
     const auto& mode = *sheet.combos[0];
     const auto box = mode.getBoxBounds() + mode.getPosition();
-    EXPECT_EQ (picture.getPixelAt (box.getX() + 3, box.getCentreY()),
-               juce::Colour (NoBordsLookAndFeel::boxColour));
+    EXPECT_EQ (picture.getPixelAt (box.getX() + 3, box.getCentreY()), juce::Colour (boxGrey));
     EXPECT_TRUE (anyPixelIn (picture, box,
                              [] (juce::Colour c)
                              { return c.getRed() > 180 && c.getBlue() < 90 && c.getGreen() > 120; }));
     const auto disabledBox = sheet.combos[1]->getBoxBounds() + sheet.combos[1]->getPosition();
-    EXPECT_EQ (picture.getPixelAt (disabledBox.getX() + 3, disabledBox.getCentreY()),
-               juce::Colour (NoBordsLookAndFeel::boxColour));
+    EXPECT_EQ (picture.getPixelAt (disabledBox.getX() + 3, disabledBox.getCentreY()), juce::Colour (boxGrey));
 
     // Equaliser faders draw their level line; the plain vertical slider its blue level bar.
     const auto& fader = *sheet.sliders[1];
-    EXPECT_TRUE (anyPixelIn (picture, fader.getBounds(), isColour (DVSlider::levelBarColour)));
-    EXPECT_TRUE (
-        anyPixelIn (picture, sheet.verticalSlider->getBounds(), isColour (VolumnLookAndFeel::levelColour)));
+    EXPECT_TRUE (anyPixelIn (picture, fader.getBounds(), isColour (faderLevel)));
+    EXPECT_TRUE (anyPixelIn (picture, sheet.verticalSlider->getBounds(), isColour (sliderLevel)));
 
     // Flat look: the drop-down's grey box and a dark menu with its highlighted item.
     EXPECT_EQ (picture.getPixelAt (sheet.flatBox.getRight() - 4, sheet.flatBox.getY() + 2),
-               juce::Colour (NoBordsLookAndFeel::boxColour));
-    EXPECT_TRUE (
-        anyPixelIn (picture, sheet.menu->getBounds(), isColour (NoBordsLookAndFeel::menuBackgroundColour)));
-    EXPECT_TRUE (
-        anyPixelIn (picture, sheet.menu->getBounds(), isColour (NoBordsLookAndFeel::menuHighlightColour)));
+               juce::Colour (boxGrey));
+    EXPECT_TRUE (anyPixelIn (picture, sheet.menu->getBounds(), isColour (menuBackground)));
+    EXPECT_TRUE (anyPixelIn (picture, sheet.menu->getBounds(), isColour (menuHighlight)));
     // The text field draws its text and no background.
     EXPECT_TRUE (anyPixelIn (picture, sheet.textField->getBounds(), isWhite));
     EXPECT_EQ (picture.getPixelAt (sheet.textField->getRight() - 3, sheet.textField->getBottom() - 3),

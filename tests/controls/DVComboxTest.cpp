@@ -25,23 +25,16 @@ struct DVComboxTest : ::testing::Test
 };
 } // namespace
 
-TEST_F (DVComboxTest, ReadsItsElementAndItems)
+// Name, ids, default and range fields: ControlElementTest.
+TEST_F (DVComboxTest, ReadsItsItemsAndPlacesItsGroup)
 {
     auto box = makeCombox();
-    EXPECT_EQ (box->name, "Mode");
-    EXPECT_EQ (box->getParamId(), 6);
-    EXPECT_EQ (box->key, 4);
-    EXPECT_DOUBLE_EQ (box->defaultValue, 1.0);
     ASSERT_EQ (box->items.size(), 4);
     EXPECT_EQ (box->items[0]->name, "Low Pass");
     EXPECT_EQ (box->items[0]->image, "lp.png");
     EXPECT_EQ (box->items[3]->name, "");
     EXPECT_FALSE (box->items[0]->isVisible());
 
-    EXPECT_DOUBLE_EQ (box->deviceMinimum, 0.0);
-    EXPECT_DOUBLE_EQ (box->minimum, 0.0);
-    EXPECT_DOUBLE_EQ (box->deviceMaximum, 3.0);
-    EXPECT_DOUBLE_EQ (box->maximum, 3.0);
     EXPECT_DOUBLE_EQ (box->getMinimum(), 0.0);
     EXPECT_DOUBLE_EQ (box->getMaximum(), 3.0);
     EXPECT_DOUBLE_EQ (box->getInterval(), 1.0);

@@ -10,8 +10,7 @@ namespace
 {
 std::unique_ptr<DVKnob> makeKnob (const juce::String& attributes, int width = 600, int height = 37)
 {
-    auto element = parseElement ("<Knob " + attributes + "/>");
-    auto knob = std::make_unique<DVKnob> (*element);
+    auto knob = makeFromElement<DVKnob> ("Knob", attributes);
     knob->setSize (width, height);
     return knob;
 }
@@ -44,27 +43,19 @@ TEST (DVKnobTest, MissingAttributesTakeTheirDefaults)
     EXPECT_TRUE (knob->isScrollWheelEnabled());
 }
 
-TEST (DVKnobTest, ReadsItsElement)
+// Name, ids, default, range and step: ControlElementTest.
+TEST (DVKnobTest, BindingSuffixAndSliderRangeComeFromItsElement)
 {
     auto knob =
         makeKnob ("Name=\"Rate\" bind=\"Sync\" valueType=\"0\" default=\"1.5\" Dmin=\"0.1\" Dmax=\"10\" "
                   "Max=\"8\" Min=\"0.2\" Step=\"0.01\" Suffix=\"Hz\" ID=\"4\" idx=\"2\" MinPos=\"3\" "
                   "MaxPos=\"9\"");
-    EXPECT_EQ (knob->name, "Rate");
     EXPECT_EQ (knob->bind, "Sync");
-    EXPECT_DOUBLE_EQ (knob->defaultValue, 1.5);
-    EXPECT_DOUBLE_EQ (knob->deviceMinimum, 0.1);
-    EXPECT_DOUBLE_EQ (knob->deviceMaximum, 10.0);
-    EXPECT_DOUBLE_EQ (knob->minimum, 0.2);
-    EXPECT_DOUBLE_EQ (knob->maximum, 8.0);
     EXPECT_DOUBLE_EQ (knob->getMinimum(), 0.2);
     EXPECT_DOUBLE_EQ (knob->getMaximum(), 8.0);
     EXPECT_DOUBLE_EQ (knob->getInterval(), 0.01);
     EXPECT_EQ (knob->suffix, "Hz");
     EXPECT_EQ (knob->getTextValueSuffix(), "Hz");
-    EXPECT_EQ (knob->ID, 4);
-    EXPECT_EQ (knob->getParamId(), 3);
-    EXPECT_EQ (knob->key, 2);
     EXPECT_EQ ((int) knob->getProperties()[SharedKeys::PARAM_ID], 4);
 }
 

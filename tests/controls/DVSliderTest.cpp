@@ -10,22 +10,18 @@ namespace
 {
 std::unique_ptr<DVSlider> makeSlider (const juce::String& attributes)
 {
-    auto element = parseElement ("<Slider " + attributes + "/>");
-    return std::make_unique<DVSlider> (*element);
+    return makeFromElement<DVSlider> ("Slider", attributes);
 }
 } // namespace
 
-TEST (DVSliderTest, ReadsItsElement)
+// Name, ids, default, range and step: ControlElementTest.
+TEST (DVSliderTest, ImagePlaceAndStyleComeFromItsElement)
 {
     auto slider =
         makeSlider ("Name=\"100Hz\" Image=\"eq_slider.png\" ID=\"3\" idx=\"2\" Dmin=\"0\" Dmax=\"10\" "
                     "default=\"4\" Step=\"1\"");
-    EXPECT_EQ (slider->name, "100Hz");
     EXPECT_EQ (slider->image, "eq_slider.png");
     EXPECT_EQ (slider->getBounds(), juce::Rectangle<int> (200, 15, 23, 198));
-    EXPECT_EQ (slider->getParamId(), 2);
-    EXPECT_EQ (slider->key, 2);
-    EXPECT_DOUBLE_EQ (slider->defaultValue, 4.0);
     EXPECT_DOUBLE_EQ (slider->getValue(), 5.0);
     EXPECT_EQ (slider->getSliderStyle(), juce::Slider::LinearHorizontal);
     EXPECT_TRUE (slider->isScrollWheelEnabled());

@@ -9,28 +9,20 @@ namespace
 {
 std::unique_ptr<DVSwitch> makeSwitch (const juce::String& attributes)
 {
-    auto element = parseElement ("<Switch " + attributes + "/>");
-    return std::make_unique<DVSwitch> (*element);
+    return makeFromElement<DVSwitch> ("Switch", attributes);
 }
 } // namespace
 
+// Name, ids and default: ControlElementTest.
 TEST (DVSwitchTest, BuiltFromAnElement)
 {
     auto control = makeSwitch ("Name=\"Sync\" SubType=\"Power\" default=\"1\" idx=\"3\" ID=\"5\"");
     EXPECT_EQ (control->style, fromElement);
-    EXPECT_EQ (control->name, "Sync");
     EXPECT_EQ (control->subType, "Power");
-    EXPECT_DOUBLE_EQ (control->defaultValue, 1.0);
-    EXPECT_EQ (control->key, 3);
-    EXPECT_EQ (control->ID, 5);
-    EXPECT_EQ (control->getParamId(), 4);
     EXPECT_TRUE (control->getToggleState());
     EXPECT_TRUE (control->getClickingTogglesState());
 
-    auto bare = makeSwitch ("");
-    EXPECT_EQ (bare->getParamId(), -1);
-    EXPECT_DOUBLE_EQ (bare->defaultValue, 0.0);
-    EXPECT_TRUE (bare->getToggleState());
+    EXPECT_TRUE (makeSwitch ("")->getToggleState());
 }
 
 TEST (DVSwitchTest, BuiltFromImageNames)

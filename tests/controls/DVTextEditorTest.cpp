@@ -8,8 +8,7 @@ namespace
 {
 std::unique_ptr<DVTextEditor> makeField (const juce::String& attributes)
 {
-    auto element = parseElement ("<TextEditor " + attributes + "/>");
-    return std::make_unique<DVTextEditor> (*element);
+    return makeFromElement<DVTextEditor> ("TextEditor", attributes);
 }
 } // namespace
 
@@ -28,23 +27,10 @@ TEST (DVTextEditorTest, BoundsFromCentreAndSize)
     EXPECT_TRUE (makeField ("")->getBounds().isEmpty());
 }
 
-TEST (DVTextEditorTest, ReadsItsParameter)
+// Name, ids, default, range and step: ControlElementTest.
+TEST (DVTextEditorTest, StartsEmptyAndUnnamedAsAComponent)
 {
     auto field = makeField ("Name=\"Low Cut\" Dmin=\"20\" Dmax=\"12\" default=\"30\" idx=\"6\" ID=\"2\"");
-    EXPECT_EQ (field->name, "Low Cut");
-    EXPECT_DOUBLE_EQ (field->deviceMaximum, 12.0);
-    EXPECT_DOUBLE_EQ (field->deviceMinimum, 20.0);
-    EXPECT_DOUBLE_EQ (field->maximum, 12.0);
-    EXPECT_DOUBLE_EQ (field->minimum, 20.0);
-    EXPECT_DOUBLE_EQ (field->step, 1.0);
-    EXPECT_DOUBLE_EQ (field->defaultValue, 30.0);
-    EXPECT_EQ (field->key, 6);
-    EXPECT_EQ (field->getParamId(), 1);
     EXPECT_TRUE (field->getText().isEmpty());
     EXPECT_EQ (field->getName(), "");
-
-    auto ranged = makeField ("Dmax=\"12\" Max=\"9\" Min=\"-3\"");
-    EXPECT_DOUBLE_EQ (ranged->maximum, 9.0);
-    EXPECT_DOUBLE_EQ (ranged->minimum, -3.0);
-    EXPECT_EQ (ranged->getParamId(), -1);
 }

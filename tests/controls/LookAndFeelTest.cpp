@@ -9,6 +9,11 @@
 
 namespace
 {
+// The flat look's colours as written down for it, not as the look declares them.
+const juce::Colour boxGrey (0xff3c3c3c);
+const juce::Colour menuBackground (0xff181818);
+const juce::Colour menuHighlight (0xff444547);
+
 juce::Image render (juce::Component& component)
 {
     juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
@@ -93,8 +98,8 @@ TEST (NoBordsLookAndFeelTest, DropDownIsAFlatGreyBoxWithItsTextAtTheLeft)
     box.setSelectedId (1, juce::dontSendNotification);
     box.setSize (120, 20);
     const auto picture = render (box);
-    EXPECT_EQ (picture.getPixelAt (110, 3), juce::Colour (NoBordsLookAndFeel::boxColour));
-    EXPECT_EQ (picture.getPixelAt (60, 10), juce::Colour (NoBordsLookAndFeel::boxColour));
+    EXPECT_EQ (picture.getPixelAt (110, 3), boxGrey);
+    EXPECT_EQ (picture.getPixelAt (60, 10), boxGrey);
 
     juce::Label label;
     look.positionComboBoxText (box, label);
@@ -127,12 +132,10 @@ TEST (NoBordsLookAndFeelTest, MenuBackgroundAndHighlight)
         look.drawPopupMenuItem (g, { 0, 0, 100, 30 }, true, true, false, false, false, {}, {}, nullptr,
                                 nullptr);
     }
-    EXPECT_EQ (picture.getPixelAt (50, 5), juce::Colour (NoBordsLookAndFeel::menuBackgroundColour));
-    EXPECT_EQ (picture.getPixelAt (50, 30),
-               juce::Colour (NoBordsLookAndFeel::menuBackgroundColour)); // the 1-pixel edge
-    EXPECT_EQ (picture.getPixelAt (95, 45), juce::Colour (NoBordsLookAndFeel::menuHighlightColour));
-    EXPECT_NE (picture.getPixelAt (50, 14),
-               juce::Colour (NoBordsLookAndFeel::menuBackgroundColour)); // separator
+    EXPECT_EQ (picture.getPixelAt (50, 5), menuBackground);
+    EXPECT_EQ (picture.getPixelAt (50, 30), menuBackground) << "the 1-pixel edge";
+    EXPECT_EQ (picture.getPixelAt (95, 45), menuHighlight);
+    EXPECT_NE (picture.getPixelAt (50, 14), menuBackground) << "the separator";
 }
 
 TEST (NoBordsLookAndFeelTest, SliderValueBoxColours)

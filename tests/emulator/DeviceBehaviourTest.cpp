@@ -1,11 +1,13 @@
-#include "emulator/FrameExpectations.h"
 #include "foundation/ConstVar.h"
 #include "support/DeviceFixture.h"
 #include "support/DeviceMessages.h"
 #include "support/DevicePresetRecord.h"
+#include "support/ExpectedFrames.h"
+#include "support/MessageBytes.h"
 #include "wire/DeviceCommands.h"
+#include "wire/SysExFrame.h"
 
-using namespace FrameExpectations;
+using namespace ExpectedFrames;
 namespace Record = DevicePresetRecord;
 
 namespace
@@ -18,22 +20,6 @@ protected:
         DeviceFixture::SetUp();
         connectDevice();
     }
-
-    /** The only reply to a request, as bytes; empty when there is none or more than one. */
-    Bytes only (const juce::MidiMessage& request)
-    {
-        const auto replies = ask (request);
-        return replies.size() == 1 ? bytesOf (replies.front()) : Bytes();
-    }
-
-    /** Delivers what the device queued since the last delivery. */
-    std::vector<Bytes> delivered()
-    {
-        std::vector<Bytes> result;
-        for (const auto& message : deliverReplies())
-            result.push_back (bytesOf (message));
-        return result;
-    }
 };
 } // namespace
 
@@ -42,12 +28,10 @@ TEST_F (DeviceBehaviourTest, CurrentStateRequestGetsTheRecordAndItsCrc)
     whole().state().drumState = 1;
     whole().state().editedWord = 1;
     const Bytes nibbles { 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0 };
-    auto expected = Bytes { 0xF0, 0x21, 0x25, 0x7F, 'V', 'Z', 'L', '2', 0x12, 0x13, 0x02, 0x00, 0x07 };
-    expected.insert (expected.end(), nibbles.begin(), nibbles.end());
-    appendCrcNibbles (expected, calcCrc32 (nibbles, nibbles.size()));
-    expected.push_back (0xF7);
+    auto payload = nibbles;
+    appendCrcNibbles (payload, calcCrc32 (nibbles, nibbles.size()));
 
-    EXPECT_EQ (only (DeviceCommands::currentStateRequest()), expected);
+    EXPECT_EQ (only (DeviceCommands::currentStateRequest()), frame (writeKind, 0x13020007, payload));
 }
 
 TEST_F (DeviceBehaviourTest, UserIrInfoRequestGetsThatSlot)
@@ -65,12 +49,13 @@ TEST_F (DeviceBehaviourTest, UserIrInfoRequestGetsThatSlot)
 
 TEST_F (DeviceBehaviourTest, CloneInfoRequestGetsSlotChecksumAndName)
 {
-    whole().state().clones[2] = { "Plexi", 0x11223344 };
+    whole().state().clones[2] = { "Crunch Clone", 0x11223344 };
     const auto reply = only (DeviceCommands::cloneInfoRequest (2));
     ASSERT_EQ (reply.size(), 43u);
     EXPECT_EQ (Bytes (reply.begin() + 17, reply.begin() + 19), (Bytes { 2, 0 }));
     EXPECT_EQ (Bytes (reply.begin() + 21, reply.begin() + 25), (Bytes { 0x44, 0x33, 0x22, 0x11 }));
-    EXPECT_EQ (Bytes (reply.begin() + 25, reply.begin() + 31), (Bytes { 'P', 'l', 'e', 'x', 'i', 0 }));
+    EXPECT_EQ (Bytes (reply.begin() + 25, reply.begin() + 38),
+               (Bytes { 'C', 'r', 'u', 'n', 'c', 'h', ' ', 'C', 'l', 'o', 'n', 'e', 0 }));
     EXPECT_TRUE (ask (DeviceCommands::cloneInfoRequest (5)).empty());
 }
 
@@ -145,13 +130,13 @@ TEST_F (DeviceBehaviourTest, EditorWritesChangeTheDeviceState)
     manager().sendMessage (DeviceCommands::drumVolume (33));
     manager().sendMessage (DeviceCommands::styleName (15, "Jazz"));
     manager().sendMessage (DeviceCommands::userIrName (3, "Room"));
-    manager().sendMessage (DeviceCommands::cloneName (1, "Plexi"));
+    manager().sendMessage (DeviceCommands::cloneName (1, "Crunch Clone"));
     EXPECT_EQ (state.globals.volume, 77);
     EXPECT_EQ (state.globals.tapTempo[7], 1);
     EXPECT_EQ (state.globals.drumVolume, 33);
     EXPECT_EQ (state.styleNames[15], "Jazz");
     EXPECT_EQ (state.userIrs[3].name, "Room");
-    EXPECT_EQ (state.clones[1].name, "Plexi");
+    EXPECT_EQ (state.clones[1].name, "Crunch Clone");
 
     manager().sendMessage (DeviceCommands::userIrClear (3));
     EXPECT_EQ (state.userIrs[3].name, "");
@@ -258,10 +243,7 @@ TEST_F (DeviceBehaviourTest, FaultsChangeWhatTheEditorReceives)
     for (const auto& c : cases)
     {
         whole().faults().add (CMD_CURRENT_STATE, c.fault);
-        const auto replies = ask (DeviceCommands::currentStateRequest());
-        std::vector<Bytes> got;
-        for (const auto& reply : replies)
-            got.push_back (bytesOf (reply));
+        const auto got = repliesTo (DeviceCommands::currentStateRequest());
         SCOPED_TRACE ((int) c.fault);
         c.check (got);
     }

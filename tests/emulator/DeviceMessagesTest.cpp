@@ -1,13 +1,15 @@
 #include "support/DeviceMessages.h"
-#include "emulator/FrameExpectations.h"
 #include "support/DevicePresetRecord.h"
 #include "support/DeviceState.h"
+#include "support/ExpectedFrames.h"
+#include "support/MessageBytes.h"
+#include "wire/SysExFrame.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-using namespace FrameExpectations;
+using namespace ExpectedFrames;
 
 namespace
 {

@@ -1,26 +1,17 @@
-#include "emulator/FrameExpectations.h"
 #include "support/DeviceFixture.h"
 #include "support/DeviceMessages.h"
 #include "support/DevicePresetRecord.h"
+#include "support/ExpectedFrames.h"
+#include "support/MessageBytes.h"
+#include "support/TransferStageCodes.h"
 #include "wire/DeviceCommands.h"
+#include "wire/SysExFrame.h"
 
-using namespace FrameExpectations;
+using namespace ExpectedFrames;
+using namespace TransferStageCodes;
 
 namespace
 {
-constexpr juce::uint32 storedHeader = 0x13010001;
-constexpr juce::uint32 storedData = 0x13010003;
-constexpr juce::uint32 storedHeaderAck = 0x13010002;
-constexpr juce::uint32 storedDataAck = 0x13010004;
-constexpr juce::uint32 storedTailAck = 0x13010006;
-
-juce::uint32 commandOf (const Bytes& frame)
-{
-    return frame.size() < 13 ? 0u
-                             : ((juce::uint32) frame[9] << 24) | ((juce::uint32) frame[10] << 16) |
-                                   ((juce::uint32) frame[11] << 8) | frame[12];
-}
-
 Bytes stageFields (const Bytes& frame, size_t count)
 {
     return Bytes (frame.begin() + 13, frame.begin() + 13 + (long) count);
@@ -46,28 +37,6 @@ protected:
     {
         DeviceFixture::SetUp();
         connectDevice();
-    }
-
-    std::vector<Bytes> send (const juce::MidiMessage& message)
-    {
-        std::vector<Bytes> replies;
-        for (const auto& reply : ask (message))
-            replies.push_back (bytesOf (reply));
-        return replies;
-    }
-
-    std::vector<Bytes> delivered()
-    {
-        std::vector<Bytes> result;
-        for (const auto& message : deliverReplies())
-            result.push_back (bytesOf (message));
-        return result;
-    }
-
-    Bytes only (const juce::MidiMessage& message)
-    {
-        const auto replies = send (message);
-        return replies.size() == 1 ? replies.front() : Bytes();
     }
 
     /** The editor's side of a download: acknowledges every message; returns the data packets and
@@ -125,7 +94,7 @@ TEST_F (PresetTransferTest, DownloadOfAStoredPresetInHeaderPacketsAndTail)
         const auto nibbles = packetNibbles (packet);
         stream.insert (stream.end(), nibbles.begin(), nibbles.end());
     }
-    EXPECT_EQ (packets.back(), deviceFrame (0x13010005, { 1, 7, 0x00, 0x19 }));
+    EXPECT_EQ (packets.back(), deviceFrame (storedTail, { 1, 7, 0x00, 0x19 }));
 
     ASSERT_EQ (stream.size(), 1564u);
     EXPECT_EQ (fromNibbles (Bytes (stream.begin(), stream.begin() + 1556), 1556),
@@ -143,7 +112,7 @@ TEST_F (PresetTransferTest, DownloadOfTheCurrentPresetNamesItsPlace)
 
     const auto packets = download (2, 0, 0);
     ASSERT_EQ (packets.size(), 26u);
-    EXPECT_EQ (commandOf (packets[0]), 0x13020003u);
+    EXPECT_EQ (commandOf (packets[0]), currentData);
     EXPECT_EQ (stageFields (packets[0], 2), (Bytes { 1, 3 }));
     Bytes stream;
     for (size_t n = 0; n < 25; ++n)
@@ -152,20 +121,20 @@ TEST_F (PresetTransferTest, DownloadOfTheCurrentPresetNamesItsPlace)
         stream.insert (stream.end(), nibbles.begin(), nibbles.end());
     }
     EXPECT_EQ (fromNibbles (Bytes (stream.begin(), stream.begin() + 1556), 1556), state.currentPreset);
-    EXPECT_EQ (packets.back(), deviceFrame (0x13020005, { 1, 3, 0, 0x19 }));
+    EXPECT_EQ (packets.back(), deviceFrame (currentTail, { 1, 3, 0, 0x19 }));
 }
 
 TEST_F (PresetTransferTest, DownloadWaitsForTheRightAcknowledgement)
 {
-    EXPECT_TRUE (send (DeviceCommands::xferRequest (1, 2, 0)).empty()) << "no bank 2";
-    EXPECT_TRUE (send (DeviceCommands::xferRequest (1, 0, 99)).empty()) << "no slot 99";
+    EXPECT_TRUE (repliesTo (DeviceCommands::xferRequest (1, 2, 0)).empty()) << "no bank 2";
+    EXPECT_TRUE (repliesTo (DeviceCommands::xferRequest (1, 0, 99)).empty()) << "no slot 99";
 
     only (DeviceCommands::xferRequest (1, 0, 4));
-    EXPECT_TRUE (send (DeviceCommands::xferHeaderAck (1, 0, 5, true)).empty()) << "another slot";
+    EXPECT_TRUE (repliesTo (DeviceCommands::xferHeaderAck (1, 0, 5, true)).empty()) << "another slot";
     const auto first = only (DeviceCommands::xferHeaderAck (1, 0, 4, true));
     EXPECT_EQ (stageFields (first, 4), (Bytes { 0, 4, 0, 0 }));
 
-    EXPECT_TRUE (send (DeviceCommands::xferDataAck (1, 0, 4, 1, true)).empty()) << "packet 1 is not out";
+    EXPECT_TRUE (repliesTo (DeviceCommands::xferDataAck (1, 0, 4, 1, true)).empty()) << "packet 1 is not out";
     EXPECT_EQ (only (DeviceCommands::xferDataAck (1, 0, 4, 0, false)), first)
         << "a refusal repeats the packet";
     EXPECT_TRUE (whole().repeatUnacknowledged());
@@ -175,7 +144,7 @@ TEST_F (PresetTransferTest, DownloadWaitsForTheRightAcknowledgement)
     EXPECT_EQ (stageFields (second, 4), (Bytes { 0, 4, 0, 1 }));
 
     only (DeviceCommands::xferRequest (1, 0, 6));
-    EXPECT_TRUE (send (DeviceCommands::xferHeaderAck (1, 0, 6, false)).empty());
+    EXPECT_TRUE (repliesTo (DeviceCommands::xferHeaderAck (1, 0, 6, false)).empty());
     EXPECT_FALSE (whole().repeatUnacknowledged()) << "a refused header ends the session";
 }
 
@@ -286,7 +255,7 @@ TEST_F (PresetTransferTest, UploadFaults)
                 << "and taken when sent again";
         }
     }
-    EXPECT_TRUE (send (DeviceCommands::xferTail (1, 0, 12, 25)).empty())
+    EXPECT_TRUE (repliesTo (DeviceCommands::xferTail (1, 0, 12, 25)).empty())
         << "the tail's acknowledgement is lost";
     EXPECT_EQ (only (DeviceCommands::xferTail (1, 0, 12, 25)),
                deviceFrame (storedTailAck, { 0, 12, 0, 25, 1 }))
@@ -311,7 +280,7 @@ public:
     {
         const auto frame = bytesOf (message);
         const auto command = commandOf (frame);
-        if ((command & 0xFFFFFFF0u) != 0x13010000u)
+        if ((command & 0xFFFFFFF0u) != storedRequest)
             return;
         const int bank = frame[13], slot = frame[14];
         if ((command & 0xF) == XFER_HEADER)

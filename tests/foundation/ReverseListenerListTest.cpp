@@ -12,6 +12,20 @@ struct Probe
     int id = 0;
     std::function<void()> onCall;
 };
+
+/** Walks the list, calling each probe's own action; returns the ids in the order called. */
+std::vector<int> walk (ReverseListenerList<Probe>& list)
+{
+    std::vector<int> order;
+    list.callReverse (
+        [&] (Probe& p)
+        {
+            order.push_back (p.id);
+            if (p.onCall)
+                p.onCall();
+        });
+    return order;
+}
 } // namespace
 
 TEST (ReverseListenerListTest, LastRegisteredFirstWithoutNullsOrDuplicates)
@@ -25,14 +39,10 @@ TEST (ReverseListenerListTest, LastRegisteredFirstWithoutNullsOrDuplicates)
     list.add (&c);
     EXPECT_EQ (list.size(), 3);
 
-    std::vector<int> order;
-    list.callReverse ([&] (Probe& p) { order.push_back (p.id); });
-    EXPECT_EQ (order, (std::vector<int> { 3, 2, 1 }));
+    EXPECT_EQ (walk (list), (std::vector<int> { 3, 2, 1 }));
 
     list.remove (&b);
-    order.clear();
-    list.callReverse ([&] (Probe& p) { order.push_back (p.id); });
-    EXPECT_EQ (order, (std::vector<int> { 3, 1 }));
+    EXPECT_EQ (walk (list), (std::vector<int> { 3, 1 }));
 }
 
 TEST (ReverseListenerListTest, ListenersMayLeaveOrJoinDuringAWalk)
@@ -48,15 +58,7 @@ TEST (ReverseListenerListTest, ListenersMayLeaveOrJoinDuringAWalk)
         list.remove (&c);
         list.add (&d);
     };
-    std::vector<int> order;
-    list.callReverse (
-        [&] (Probe& p)
-        {
-            order.push_back (p.id);
-            if (p.onCall)
-                p.onCall();
-        });
-    EXPECT_EQ (order, (std::vector<int> { 3, 2, 1 }));
+    EXPECT_EQ (walk (list), (std::vector<int> { 3, 2, 1 }));
 
     // b removes an entry already called and itself: a is still called.
     b.onCall = [&]
@@ -64,15 +66,7 @@ TEST (ReverseListenerListTest, ListenersMayLeaveOrJoinDuringAWalk)
         list.remove (&d);
         list.remove (&b);
     };
-    order.clear();
-    list.callReverse (
-        [&] (Probe& p)
-        {
-            order.push_back (p.id);
-            if (p.onCall)
-                p.onCall();
-        });
-    EXPECT_EQ (order, (std::vector<int> { 4, 2, 1 }));
+    EXPECT_EQ (walk (list), (std::vector<int> { 4, 2, 1 }));
     EXPECT_EQ (list.size(), 1);
 }
 
@@ -85,13 +79,5 @@ TEST (ReverseListenerListTest, ARemovalOfAnEarlierEntryNeitherRepeatsNorSkipsThe
 
     // d removes b, which has not been called yet: b is left out and d is not called again.
     d.onCall = [&] { list.remove (&b); };
-    std::vector<int> order;
-    list.callReverse (
-        [&] (Probe& p)
-        {
-            order.push_back (p.id);
-            if (p.onCall)
-                p.onCall();
-        });
-    EXPECT_EQ (order, (std::vector<int> { 4, 3, 1 }));
+    EXPECT_EQ (walk (list), (std::vector<int> { 4, 3, 1 }));
 }

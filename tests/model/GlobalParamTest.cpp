@@ -3,6 +3,7 @@
 
 #include "foundation/SharedKeys.h"
 #include "support/LinkFixture.h"
+#include "support/MessageBytes.h"
 #include "wire/SysExFrame.h"
 
 #include <gtest/gtest.h>
@@ -93,8 +94,7 @@ TEST_F (GlobalSendTest, EachSettingIsSentAsA16BitWriteOfItsCommand)
     ASSERT_EQ (received.size(), 1u);
     const Bytes expected { 0xF0, 0x21, 0x25, 0x7F, 'V',  'Z',  'L',  '2',  0x12,
                            0x00, 0x02, 0x00, 0x06, 0x02, 0x0C, 0x00, 0x01, 0xF7 };
-    EXPECT_EQ (Bytes (received[0].getRawData(), received[0].getRawData() + received[0].getRawDataSize()),
-               expected);
+    EXPECT_EQ (bytesOf (received[0]), expected);
 }
 
 TEST_F (GlobalSendTest, AKeyWithoutACommandSendsNothing)

@@ -6,6 +6,7 @@
 #include "model/GlobalParam.h"
 #include "support/ControlTestSupport.h"
 #include "support/LinkFixture.h"
+#include "support/MessageBytes.h"
 #include "support/ModelFixtures.h"
 #include "wire/DeviceCommands.h"
 #include "wire/SysExFrame.h"
@@ -14,11 +15,6 @@
 
 namespace
 {
-Bytes bytesOf (const juce::MidiMessage& message)
-{
-    return Bytes (message.getRawData(), message.getRawData() + message.getRawDataSize());
-}
-
 struct PresetSendersTest : LinkFixture
 {
     void SetUp() override

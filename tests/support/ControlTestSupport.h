@@ -18,6 +18,14 @@ private:
 /** The element that the text parses to; the test fails when the text is not XML. */
 std::unique_ptr<juce::XmlElement> parseElement (const juce::String& text);
 
+/** The control built from an element of that tag with those attributes ("<Slider ID=\"3\"/>"). */
+template <typename Control>
+std::unique_ptr<Control> makeFromElement (const juce::String& tag, const juce::String& attributes)
+{
+    const auto element = parseElement ("<" + tag + " " + attributes + "/>");
+    return std::make_unique<Control> (*element);
+}
+
 /** Runs the message loop for a moment, so that asynchronous notifications arrive. */
 void deliverPendingMessages();
 

@@ -1,24 +1,11 @@
 #include "support/DeviceFixture.h"
 
-namespace juce
-{
-// The framework's own step of its message loop: dispatches what is pending without waiting.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
+#include "support/MessageBytes.h"
+#include "support/MessageLoop.h"
 
 namespace
 {
 constexpr int quietRounds = 2;
-constexpr int maxMessagesPerRound = 100000;
-
-/** Dispatches the posted messages until none is pending; true when there was one. */
-bool dispatchPendingMessages()
-{
-    int dispatched = 0;
-    while (dispatched < maxMessagesPerRound && juce::dispatchNextMessageOnSystemQueue (true))
-        ++dispatched;
-    return dispatched > 0;
-}
 } // namespace
 
 void DeviceFixture::SetUp()
@@ -42,7 +29,7 @@ int DeviceFixture::exchange (int maxRounds)
         const int seenBefore = behaviour->getMessagesSeen();
         const int pumped = device->pumpReplies();
         delivered += pumped;
-        const bool dispatched = dispatchPendingMessages();
+        const bool dispatched = MessageLoop::dispatchPending() > 0;
         const bool active = dispatched || pumped > 0 || behaviour->getMessagesSeen() != seenBefore ||
                             device->getPendingReplyCount() > 0;
         quiet = active ? 0 : quiet + 1;
@@ -62,4 +49,26 @@ std::vector<juce::MidiMessage> DeviceFixture::ask (const juce::MidiMessage& mess
 {
     manager().sendMessage (message);
     return deliverReplies();
+}
+
+std::vector<Bytes> DeviceFixture::repliesTo (const juce::MidiMessage& message)
+{
+    std::vector<Bytes> replies;
+    for (const auto& reply : ask (message))
+        replies.push_back (bytesOf (reply));
+    return replies;
+}
+
+Bytes DeviceFixture::only (const juce::MidiMessage& message)
+{
+    const auto replies = repliesTo (message);
+    return replies.size() == 1 ? replies.front() : Bytes();
+}
+
+std::vector<Bytes> DeviceFixture::delivered()
+{
+    std::vector<Bytes> result;
+    for (const auto& message : deliverReplies())
+        result.push_back (bytesOf (message));
+    return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/Bytes.h"
 #include "support/DeviceBehaviour.h"
 #include "support/LinkFixture.h"
 
@@ -27,6 +28,13 @@ protected:
     /** Sends the message to the device through the link, delivers what the device queues in
         answer and returns those replies as the link received them. */
     std::vector<juce::MidiMessage> ask (const juce::MidiMessage& message);
+
+    /** What `ask` returns, as bytes. */
+    std::vector<Bytes> repliesTo (const juce::MidiMessage& message);
+    /** The only reply to the message, as bytes; empty when there is none or more than one. */
+    Bytes only (const juce::MidiMessage& message);
+    /** What `deliverReplies` returns, as bytes. */
+    std::vector<Bytes> delivered();
 
     std::unique_ptr<DeviceBehaviour> behaviour;
 };

@@ -1,5 +1,6 @@
 #include "support/DeviceMessages.h"
 
+#include "support/MessageBytes.h"
 #include "wire/SysExFrame.h"
 
 #include <cstring>
@@ -447,12 +448,6 @@ Bytes transferNibbles (const Bytes& record)
     nibbles (stream, record);
     appendCrc (stream);
     return stream;
-}
-
-Bytes bytesOf (const juce::MidiMessage& message)
-{
-    const auto* raw = message.getRawData();
-    return Bytes (raw, raw + message.getRawDataSize());
 }
 
 juce::MidiMessage withPayloadLength (const juce::MidiMessage& message, int length)

@@ -121,7 +121,4 @@ juce::MidiMessage withKind (const juce::MidiMessage& message, int kind);
 juce::MidiMessage headerless (const juce::MidiMessage& message);
 /** One byte of the message replaced (offset from F0). */
 juce::MidiMessage withByte (const juce::MidiMessage& message, int offset, int value);
-
-/** The message's bytes, F0 to F7. */
-Bytes bytesOf (const juce::MidiMessage& message);
 } // namespace DeviceMessages

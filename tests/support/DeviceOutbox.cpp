@@ -2,6 +2,7 @@
 
 #include "support/DeviceMessages.h"
 #include "support/EmulatedDevice.h"
+#include "support/MessageBytes.h"
 
 namespace
 {
@@ -24,7 +25,7 @@ bool carriesNumber (juce::uint32 command)
 
 juce::MidiMessage flipByte (const juce::MidiMessage& message, int offset)
 {
-    const auto bytes = DeviceMessages::bytesOf (message);
+    const auto bytes = bytesOf (message);
     if (offset < 1 || (size_t) offset + 1 >= bytes.size())
         return message;
     return DeviceMessages::withByte (message, offset, bytes[(size_t) offset] ^ 0x01);

@@ -1,5 +1,6 @@
 #include "support/EmulatedLoader.h"
 
+#include "support/MessageBytes.h"
 #include "wire/DeviceCommands.h"
 
 #include <juce_events/juce_events.h>
@@ -11,16 +12,6 @@ using Step = EmulatedLoader::Step;
 const Bytes ack { 0xF0, 0x7E, 0x48, 0x03, 0x7F, 0x00, 0xF7 };
 const Bytes refusal { 0xF0, 0x7E, 0x48, 0x03, 0x00, 0x7F, 0xF7 };
 const Bytes noAck { 0xF0, 0x7E, 0x48, 0x03, 0x7E, 0x00, 0xF7 };
-
-juce::MidiMessage messageOf (const Bytes& bytes)
-{
-    return juce::MidiMessage (bytes.data(), (int) bytes.size());
-}
-
-Bytes bytesOf (const juce::MidiMessage& message)
-{
-    return Bytes (message.getRawData(), message.getRawData() + message.getRawDataSize());
-}
 
 juce::uint32 readNibbles32 (const Bytes& bytes, size_t from)
 {

@@ -67,6 +67,18 @@ struct InMemoryMidiBackend::State
         return nullptr;
     }
 
+    /** The port to open, counted as opened; null when it is missing or refuses to open. */
+    std::shared_ptr<PortRecord> claim (const std::vector<std::shared_ptr<PortRecord>>& ports,
+                                       const juce::String& identifier)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        auto port = find (ports, identifier);
+        if (port == nullptr || refused[identifier])
+            return nullptr;
+        ++openCounts[identifier];
+        return port;
+    }
+
     static void remove (std::vector<std::shared_ptr<PortRecord>>& ports, const juce::String& identifier)
     {
         for (auto it = ports.begin(); it != ports.end();)
@@ -305,26 +317,16 @@ juce::Array<juce::MidiDeviceInfo> InMemoryMidiBackend::getOutputs()
 std::unique_ptr<MidiPortBackend::InputPort> InMemoryMidiBackend::openInput (const juce::String& identifier,
                                                                             Receiver& receiver)
 {
-    std::shared_ptr<PortRecord> port;
-    {
-        const std::lock_guard<std::mutex> guard (state->lock);
-        port = State::find (state->inputs, identifier);
-        if (port == nullptr || state->refused[identifier])
-            return nullptr;
-        ++state->openCounts[identifier];
-    }
+    auto port = state->claim (state->inputs, identifier);
+    if (port == nullptr)
+        return nullptr;
     return std::make_unique<InMemoryInputPort> (state, std::move (port), receiver);
 }
 
 std::unique_ptr<MidiPortBackend::OutputPort> InMemoryMidiBackend::openOutput (const juce::String& identifier)
 {
-    std::shared_ptr<PortRecord> port;
-    {
-        const std::lock_guard<std::mutex> guard (state->lock);
-        port = State::find (state->outputs, identifier);
-        if (port == nullptr || state->refused[identifier])
-            return nullptr;
-        ++state->openCounts[identifier];
-    }
+    auto port = state->claim (state->outputs, identifier);
+    if (port == nullptr)
+        return nullptr;
     return std::make_unique<InMemoryOutputPort> (state, std::move (port));
 }

@@ -64,3 +64,10 @@ void LinkFixture::connectDevice()
     ASSERT_EQ (device->pumpReplies(), 1);
     ASSERT_EQ (state(), LinkState::Idle);
 }
+
+void LinkFixture::unplugUntilSearching()
+{
+    device->unplug();
+    for (int i = 0; i < 40 && state() != LinkState::Searching; ++i)
+        tick();
+}

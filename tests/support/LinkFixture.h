@@ -41,6 +41,8 @@ protected:
     void tick (int count = 1);
     /** Plugs the device, finds it on one tick and delivers its probe reply: the link ends Idle. */
     void connectDevice();
+    /** Unplugs the device and ticks, at most 40 times, until the link searches for it again. */
+    void unplugUntilSearching();
 
     std::shared_ptr<InMemoryMidiBackend> backend;
     std::unique_ptr<EmulatedDevice> device;

@@ -1,5 +1,7 @@
 #include "support/RecordingMIDIListener.h"
 
+#include "support/MessageBytes.h"
+
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
@@ -38,7 +40,7 @@ void RecordingMIDIListener::record (std::string operation, std::vector<int> valu
     call.values = std::move (values);
     call.text = std::move (text);
     if (message != nullptr)
-        call.message.assign (message->getRawData(), message->getRawData() + message->getRawDataSize());
+        call.message = bytesOf (*message);
     call.onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
     call.holdsMessageLock = juce::MessageManager::existsAndIsLockedByCurrentThread();
     {

@@ -3,6 +3,8 @@
 #include "device/dispatch/MIDIMSGProcess.h"
 #include "foundation/SharedKeys.h"
 #include "model/PresetDump.h"
+#include "support/ExpectedFrames.h"
+#include "support/MessageBytes.h"
 #include "support/MessageLoop.h"
 
 void TransferFixture::SetUp()
@@ -36,9 +38,18 @@ std::vector<Bytes> TransferFixture::takeSent()
     const auto received = device->getReceived();
     std::vector<Bytes> sent;
     for (auto i = sentSeen; i < received.size(); ++i)
-        sent.emplace_back (received[i].getRawData(), received[i].getRawData() + received[i].getRawDataSize());
+        sent.push_back (bytesOf (received[i]));
     sentSeen = received.size();
     return sent;
+}
+
+std::vector<Bytes> TransferFixture::takeSentWith (juce::uint32 command)
+{
+    std::vector<Bytes> matching;
+    for (auto& bytes : takeSent())
+        if (ExpectedFrames::commandOf (bytes) == command)
+            matching.push_back (std::move (bytes));
+    return matching;
 }
 
 Bytes TransferFixture::recordOf (PresetModel& preset)

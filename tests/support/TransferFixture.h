@@ -17,6 +17,8 @@ protected:
     int dispatch();
     /** The messages the device received since the last call (or since connecting), as bytes. */
     std::vector<Bytes> takeSent();
+    /** Those of them that carry the command; the others are taken too. */
+    std::vector<Bytes> takeSentWith (juce::uint32 command);
 
     /** The record the model's preset encodes to, with the patch number of its own place
         ("ppBank" x 99 + "ppID"): equal to a device record when the model holds that record. */

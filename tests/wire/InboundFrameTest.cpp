@@ -1,4 +1,6 @@
 #include "wire/InboundFrame.h"
+#include "support/ExpectedFrames.h"
+#include "support/MessageBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -6,18 +8,10 @@
 
 namespace
 {
-juce::MidiMessage messageOf (const Bytes& bytes)
-{
-    return juce::MidiMessage (bytes.data(), (int) bytes.size());
-}
-
 /** F0, the device header, the command 12 34 56 78, the payload, F7. */
 Bytes frameBytes (const Bytes& payload)
 {
-    Bytes bytes { 0xF0, 0x21, 0x25, 0x7F, 'V', 'Z', 'L', '2', 0x12, 0x12, 0x34, 0x56, 0x78 };
-    bytes.insert (bytes.end(), payload.begin(), payload.end());
-    bytes.push_back (0xF7);
-    return bytes;
+    return ExpectedFrames::frame (ExpectedFrames::writeKind, 0x12345678, payload);
 }
 } // namespace
 

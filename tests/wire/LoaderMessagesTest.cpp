@@ -1,20 +1,11 @@
 #include "wire/LoaderMessages.h"
 #include "support/EmulatedLoader.h"
+#include "support/MessageBytes.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-Bytes bytesOf (const juce::MidiMessage& message)
-{
-    return Bytes (message.getRawData(), message.getRawData() + message.getRawDataSize());
-}
-
-juce::MidiMessage messageOf (const Bytes& bytes)
-{
-    return juce::MidiMessage (bytes.data(), (int) bytes.size());
-}
-
 HandshakeSecrets someSecrets()
 {
     HandshakeSecrets secrets;

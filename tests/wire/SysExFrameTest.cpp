@@ -1,15 +1,11 @@
 #include "wire/SysExFrame.h"
 #include "foundation/ConstVar.h"
+#include "support/MessageBytes.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-Bytes bytesOf (const juce::MidiMessage& message)
-{
-    return Bytes (message.getRawData(), message.getRawData() + message.getRawDataSize());
-}
-
 struct FrameTest : ::testing::Test
 {
     void SetUp() override { ConstVar::deleteInstance(); }

@@ -6,6 +6,7 @@
 #include "foundation/SharedKeys.h"
 #include "support/DeviceMessages.h"
 #include "support/InboundModelFixture.h"
+#include "support/MessageBytes.h"
 #include "support/MessageLoop.h"
 #include "wire/DeviceCommands.h"
 
@@ -620,9 +621,8 @@ TEST_F (InboundHandlersTest, AProbeReplyAskingForHeaderlessFramesSwitchesEveryLa
     manager().sendMessage (DeviceCommands::globalStateRequest());
     const auto received = device->getReceived();
     ASSERT_EQ (received.size(), 2u);
-    EXPECT_EQ (DeviceMessages::bytesOf (received[0]),
-               (Bytes { 0xF0, 0x00, 0x01, 0x02, 0x04, 0x06, 0x04, 0x00, 0x00, 0xF7 }));
-    EXPECT_EQ (DeviceMessages::bytesOf (received[1]), (Bytes { 0xF0, 0x13, 0x00, 0x00, 0x00, 0xF7 }));
+    EXPECT_EQ (bytesOf (received[0]), (Bytes { 0xF0, 0x00, 0x01, 0x02, 0x04, 0x06, 0x04, 0x00, 0x00, 0xF7 }));
+    EXPECT_EQ (bytesOf (received[1]), (Bytes { 0xF0, 0x13, 0x00, 0x00, 0x00, 0xF7 }));
 
     // The device still understands them: its global-state reply comes back.
     recorder.clear();

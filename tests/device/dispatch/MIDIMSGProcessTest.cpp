@@ -1,5 +1,6 @@
 #include "device/dispatch/MIDIMSGProcess.h"
 #include "support/DispatcherFixture.h"
+#include "support/MessageBytes.h"
 #include "support/MessageLoop.h"
 #include "wire/DeviceCommands.h"
 
@@ -13,20 +14,10 @@ namespace
 {
 using R = InboundRoute;
 
-Bytes bytesOf (const juce::MidiMessage& message)
-{
-    return Bytes (message.getRawData(), message.getRawData() + message.getRawDataSize());
-}
-
 /** A write frame from the device, `size` bytes long in all. */
 juce::MidiMessage frameOfSize (juce::uint32 command, int size)
 {
     return EmulatedDevice::makeReply (command, Bytes ((size_t) juce::jmax (0, size - 14), 0x05));
-}
-
-juce::MidiMessage rawMessage (const Bytes& bytes)
-{
-    return juce::MidiMessage (bytes.data(), (int) bytes.size());
 }
 
 constexpr juce::uint32 moduleCode (int command, int moduleNumber)
@@ -234,7 +225,7 @@ TEST_F (DispatcherTest, FirmwareLoaderMessagesOfAnyLengthBypassTheLock)
     for (const auto& bytes : loaderMessages)
     {
         recorder.clear();
-        receiveOnInputThread (rawMessage (bytes));
+        receiveOnInputThread (messageOf (bytes));
         const auto calls = recorder.getCalls();
         ASSERT_EQ (calls.size(), 1u) << bytes.size() << " bytes";
         EXPECT_EQ (calls[0].operation, "firmwareReplyReceived");
@@ -267,7 +258,7 @@ TEST_F (DispatcherTest, RequestsShortFramesAndChannelMessagesAreNotDispatched)
         { 0x42 },
     };
     for (const auto& bytes : ignored)
-        receiveOnInputThread (rawMessage (bytes));
+        receiveOnInputThread (messageOf (bytes));
     EXPECT_TRUE (recorder.getCalls().empty());
 
     // Commands the table does not list, module numbers 00 and 0A among them, reach no listener.
@@ -297,7 +288,7 @@ TEST_F (DispatcherTest, TheTraceShowsEveryIncomingMessageWithTheHeaderAndCommand
     testing::internal::CaptureStdout();
     device->send (EmulatedDevice::makeReply (CMD_DEVICE_NOTICE, { 0x01, 0x0A }));
     device->send (juce::MidiMessage (0xB1, 0x30, 0x7F));
-    device->send (rawMessage ({ 0xF0, 0x7E, 0x48, 0x03, 0x7F, 0xF7 }));
+    device->send (messageOf ({ 0xF0, 0x7E, 0x48, 0x03, 0x7F, 0xF7 }));
     const auto printed = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ (printed, "recived:f0 21 25 7f 56 5a 4c 32 12   13 00 00 01   01 0a f7 \n"

@@ -1,6 +1,7 @@
 #include "device/link/MIDIManager.h"
 #include "foundation/ConstVar.h"
 #include "support/LinkFixture.h"
+#include "support/MessageBytes.h"
 #include "wire/DeviceCommands.h"
 #include "wire/SysExFrame.h"
 
@@ -10,11 +11,6 @@
 
 namespace
 {
-Bytes bytesOf (const juce::MidiMessage& message)
-{
-    return Bytes (message.getRawData(), message.getRawData() + message.getRawDataSize());
-}
-
 const Bytes fullProbe { 0xF0, 0x21, 0x25, 0x7F, 'V', 'Z', 'L', '2', 0x11, 0x12, 0x00, 0x00, 0x00, 0xF7 };
 
 using LinkTest = LinkFixture;

@@ -6,6 +6,7 @@
 #include "support/EmulatedLoader.h"
 #include "support/FirmwareImageBuilder.h"
 #include "support/FirmwareOwner.h"
+#include "support/MessageBytes.h"
 #include "support/MessageLoop.h"
 #include "support/TestPaths.h"
 
@@ -19,11 +20,6 @@ using Step = EmulatedLoader::Step;
 using Behaviour = EmulatedLoader::Behaviour;
 
 const int sectionIds[] = { 0, 1, 2, 16 };
-
-Bytes bytesOf (const juce::MidiMessage& message)
-{
-    return Bytes (message.getRawData(), message.getRawData() + message.getRawDataSize());
-}
 
 Bytes pattern (size_t size, int seed)
 {

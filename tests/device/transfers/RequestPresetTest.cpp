@@ -1,29 +1,25 @@
 #include "device/transfers/RequestPreset.h"
 
-#include "device/transfers/EditorFrames.h"
 #include "device/transfers/TransferMessages.h"
 #include "foundation/ConstVar.h"
 #include "foundation/SharedKeys.h"
 #include "model/DataManager.h"
 #include "support/DeviceMessages.h"
 #include "support/DevicePresetRecord.h"
+#include "support/ExpectedFrames.h"
 #include "support/TransferFixture.h"
 #include "support/TransferOwners.h"
+#include "support/TransferStageCodes.h"
 #include "wire/DeviceCommands.h"
 #include "wire/SysExFrame.h"
 
 #include <set>
 
-using EditorFrames::frame;
-using EditorFrames::requestKind;
+using namespace ExpectedFrames;
+using namespace TransferStageCodes;
 
 namespace
 {
-constexpr juce::uint32 storedHeader = 0x13010001;
-constexpr juce::uint32 storedData = 0x13010003;
-constexpr juce::uint32 storedTail = 0x13010005;
-constexpr juce::uint32 storedRequest = 0x13010000;
-constexpr juce::uint32 currentRequest = 0x13020000;
 
 AlgorithmModel* cabSlot (int slot)
 {
@@ -69,14 +65,7 @@ protected:
     }
 
     /** The sync's requests of one command the device received since the last look. */
-    int countSent (juce::uint32 command)
-    {
-        int count = 0;
-        for (const auto& bytes : takeSent())
-            if (EditorFrames::commandOf (bytes) == command)
-                ++count;
-        return count;
-    }
+    int countSent (juce::uint32 command) { return (int) takeSentWith (command).size(); }
 
     /** Runs the exchange; while the sync waits with nothing on the way, fires its timer as the
         seconds would, and the device's resend timer. */
@@ -103,7 +92,7 @@ TEST_F (SyncTest, FullSyncLeavesTheModelEqualToTheDevice)
     state.userIrs[0].name = "Room A";
     state.userIrs[7].name = "Hall Long Tail 7";
     state.userIrs[19].name = "Last";
-    state.clones[0] = { "Plexi", 0x11223344 };
+    state.clones[0] = { "Crunch Clone", 0x11223344 };
     state.clones[3] = { "", 0x01020304 };
     state.styleNames[15] = "Jazz";
     state.styleNames[25] = "Fusion";
@@ -149,7 +138,7 @@ TEST_F (SyncTest, FullSyncLeavesTheModelEqualToTheDevice)
             << slot;
         EXPECT_EQ ((juce::uint32) entry->irChecksum, clone.checksum) << slot;
     }
-    EXPECT_EQ (cloneSlot (0)->name, "Plexi");
+    EXPECT_EQ (cloneSlot (0)->name, "Crunch Clone");
     EXPECT_EQ (cloneSlot (3)->name, "Clone 4");
 
     EXPECT_EQ (styleName (0), "Metal");
@@ -187,18 +176,18 @@ TEST_F (SyncTest, EachStepSendsItsRequest)
 {
     whole().setActive (false);
     const std::pair<int, Bytes> cases[] = {
-        { 0, frame (requestKind, CMD_CURRENT_STATE, {}) },
-        { 1, frame (requestKind, CMD_USER_IR_DATA, { 0 }) },
-        { 20, frame (requestKind, CMD_USER_IR_DATA, { 19 }) },
+        { 0, frame (requestKind, 0x13020007, {}) },    // the current state
+        { 1, frame (requestKind, 0x12001002, { 0 }) }, // user IR info
+        { 20, frame (requestKind, 0x12001002, { 19 }) },
         { 21, frame (requestKind, storedRequest, { 1, 0 }) },
         { 119, frame (requestKind, storedRequest, { 1, 98 }) },
         { 120, frame (requestKind, storedRequest, { 0, 0 }) },
         { 218, frame (requestKind, storedRequest, { 0, 98 }) },
         { 219, frame (requestKind, currentRequest, { 0, 0 }) },
-        { 220, frame (requestKind, CMD_CLONE_INFO, { 0 }) },
-        { 224, frame (requestKind, CMD_CLONE_INFO, { 4 }) },
-        { 225, frame (requestKind, CMD_NAME_ENTRY, { 0, 0, 0, 0 }) },
-        { 285, frame (requestKind, CMD_NAME_ENTRY, { 3, 0x0C, 0, 0 }) },
+        { 220, frame (requestKind, 0x12001012, { 0 }) }, // clone info
+        { 224, frame (requestKind, 0x12001012, { 4 }) },
+        { 225, frame (requestKind, 0x11000008, { 0, 0, 0, 0 }) }, // name entry
+        { 285, frame (requestKind, 0x11000008, { 3, 0x0C, 0, 0 }) },
     };
     owner->startPresetSync();
     for (const auto& [step, expected] : cases)
@@ -457,9 +446,7 @@ TEST_F (SyncTest, ReplyCrcCheck)
 
 TEST_F (SyncTest, StartWhileSearchingReportsNoDevice)
 {
-    device->unplug();
-    for (int i = 0; i < 40 && state() != LinkState::Searching; ++i)
-        tick();
+    unplugUntilSearching();
     ASSERT_EQ (state(), LinkState::Searching);
     takeSent();
 

@@ -1,29 +1,20 @@
 #include "device/transfers/RequstPresetPerPackage.h"
 
-#include "device/transfers/EditorFrames.h"
 #include "device/transfers/TransferMessages.h"
 #include "foundation/SharedKeys.h"
 #include "support/DeviceMessages.h"
 #include "support/DevicePresetRecord.h"
+#include "support/ExpectedFrames.h"
 #include "support/TransferFixture.h"
 #include "support/TransferOwners.h"
+#include "support/TransferStageCodes.h"
 #include "wire/SysExFrame.h"
 
-using EditorFrames::frame;
-using EditorFrames::requestKind;
-using EditorFrames::writeKind;
+using namespace ExpectedFrames;
+using namespace TransferStageCodes;
 
 namespace
 {
-constexpr juce::uint32 storedRequest = 0x13010000;
-constexpr juce::uint32 storedHeader = 0x13010001;
-constexpr juce::uint32 storedHeaderAck = 0x13010002;
-constexpr juce::uint32 storedData = 0x13010003;
-constexpr juce::uint32 storedDataAck = 0x13010004;
-constexpr juce::uint32 currentRequest = 0x13020000;
-constexpr juce::uint32 currentHeaderAck = 0x13020002;
-constexpr juce::uint32 currentDataAck = 0x13020004;
-
 class PresetDownloadTest : public TransferFixture
 {
 protected:
@@ -37,16 +28,6 @@ protected:
     {
         download.reset();
         TransferFixture::TearDown();
-    }
-
-    /** The frames the editor sent with this command. */
-    std::vector<Bytes> sentWith (const std::vector<Bytes>& sent, juce::uint32 command)
-    {
-        std::vector<Bytes> matching;
-        for (const auto& bytes : sent)
-            if (EditorFrames::commandOf (bytes) == command)
-                matching.push_back (bytes);
-        return matching;
     }
 
     /** Hands a message of the device to the editor now and runs the message loop. */
@@ -135,7 +116,7 @@ TEST_F (PresetDownloadTest, DataAcknowledgementsCountPacketsInTwoSevenBitBytes)
 
     EXPECT_EQ (owner.ids, (std::vector<int> { MSG_DOWNLOAD_DONE }));
     EXPECT_EQ (download->getPacketCount(), 196);
-    const auto acks = sentWith (takeSent(), storedDataAck);
+    const auto acks = takeSentWith (storedDataAck);
     ASSERT_EQ (acks.size(), 196u);
     EXPECT_EQ (acks[0], frame (writeKind, storedDataAck, { 0, 40, 0x00, 0x00, 1 }));
     EXPECT_EQ (acks[129], frame (writeKind, storedDataAck, { 0, 40, 0x01, 0x01, 1 }))
@@ -150,7 +131,7 @@ TEST_F (PresetDownloadTest, HeaderForAnotherPlaceAsksAgain)
     exchange();
 
     EXPECT_EQ (owner.ids, (std::vector<int> { MSG_DOWNLOAD_DONE }));
-    const auto requests = sentWith (takeSent(), storedRequest);
+    const auto requests = takeSentWith (storedRequest);
     EXPECT_EQ (requests, (std::vector<Bytes> (2, frame (requestKind, storedRequest, { 1, 7 }))));
 }
 
@@ -162,7 +143,7 @@ TEST_F (PresetDownloadTest, OutOfOrderPacketIsDroppedAndItsRepetitionTaken)
 
     EXPECT_TRUE (owner.ids.empty());
     EXPECT_EQ (download->getPacketsReceived(), 2);
-    EXPECT_EQ (sentWith (takeSent(), storedDataAck).size(), 2u) << "no acknowledgement for it";
+    EXPECT_EQ (takeSentWith (storedDataAck).size(), 2u) << "no acknowledgement for it";
 
     ASSERT_TRUE (whole().repeatUnacknowledged());
     exchange();
@@ -172,10 +153,10 @@ TEST_F (PresetDownloadTest, OutOfOrderPacketIsDroppedAndItsRepetitionTaken)
 
 TEST_F (PresetDownloadTest, RepeatedTailReportsOnce)
 {
-    whole().faults().add (0x13010005, DeviceFault::duplicate);
+    whole().faults().add (storedTail, DeviceFault::duplicate);
     download->request (0, 8, 0);
     exchange();
-    EXPECT_EQ (whole().faults().applied (0x13010005), 1);
+    EXPECT_EQ (whole().faults().applied (storedTail), 1);
     EXPECT_EQ (owner.ids, (std::vector<int> { MSG_DOWNLOAD_DONE })) << "one preset, one result";
 }
 
@@ -198,7 +179,7 @@ TEST_F (PresetDownloadTest, HeaderWithPacketSizeZeroIsRefused)
     download->request (1, 7, 0);
     deliver (DeviceMessages::xferHeader (1, 1, 7, 1564, 0));
 
-    EXPECT_EQ (sentWith (takeSent(), storedHeaderAck),
+    EXPECT_EQ (takeSentWith (storedHeaderAck),
                (std::vector<Bytes> { frame (writeKind, storedHeaderAck, { 1, 7, 0 }) }));
     EXPECT_EQ (download->getStage(), 2);
     EXPECT_EQ (download->getPacketCount(), 0);
@@ -210,7 +191,7 @@ TEST_F (PresetDownloadTest, HeaderWithPacketSizeZeroIsRefused)
     RequstPresetPerPackage current (owner);
     current.request (0, 0, 1);
     deliver (DeviceMessages::xferHeader (2, 1, 4, 1564, 0));
-    EXPECT_EQ (sentWith (takeSent(), currentHeaderAck),
+    EXPECT_EQ (takeSentWith (currentHeaderAck),
                (std::vector<Bytes> { frame (writeKind, currentHeaderAck, { 1, 4, 0 }) }));
     EXPECT_EQ (current.getPacketCount(), 0);
     EXPECT_TRUE (owner.ids.empty());

@@ -1,28 +1,22 @@
 #include "device/transfers/UploadOnePreset.h"
 
-#include "device/transfers/EditorFrames.h"
 #include "device/transfers/TransferMessages.h"
 #include "foundation/SharedKeys.h"
 #include "support/DeviceMessages.h"
+#include "support/ExpectedFrames.h"
 #include "support/TransferFixture.h"
 #include "support/TransferOwners.h"
+#include "support/TransferStageCodes.h"
 
-using EditorFrames::frame;
-using EditorFrames::writeKind;
+using namespace ExpectedFrames;
+using namespace TransferStageCodes;
 
 namespace
 {
-constexpr juce::uint32 header = 0x13010001;
-constexpr juce::uint32 headerAck = 0x13010002;
-constexpr juce::uint32 data = 0x13010003;
-constexpr juce::uint32 dataAck = 0x13010004;
-constexpr juce::uint32 tail = 0x13010005;
-constexpr juce::uint32 tailAck = 0x13010006;
-
 /** A data frame: bank, slot, packet number in two 7-bit bytes, the nibbles. */
 Bytes dataFrame (int bank, int slot, int number, const Bytes& nibbles, size_t from, size_t count)
 {
-    auto bytes = frame (writeKind, data, { bank, slot, number >> 7, number & 0x7F });
+    auto bytes = frame (writeKind, storedData, { bank, slot, number >> 7, number & 0x7F });
     bytes.insert (bytes.end() - 1, nibbles.begin() + (long) from, nibbles.begin() + (long) (from + count));
     return bytes;
 }
@@ -40,15 +34,6 @@ protected:
     {
         upload.reset();
         TransferFixture::TearDown();
-    }
-
-    std::vector<Bytes> sentWith (juce::uint32 command)
-    {
-        std::vector<Bytes> matching;
-        for (const auto& bytes : takeSent())
-            if (EditorFrames::commandOf (bytes) == command)
-                matching.push_back (bytes);
-        return matching;
     }
 
     /** The timer's next expiry, and what follows it. */
@@ -76,11 +61,11 @@ TEST_F (UploadTest, SendsHeaderPacketsAndTailAndTheDeviceKeepsTheRecord)
     EXPECT_EQ (owner.ids, (std::vector<int> { MSG_UPLOAD_OK }));
     const auto sent = takeSent();
     ASSERT_EQ (sent.size(), 27u);
-    EXPECT_EQ (sent[0], frame (writeKind, header, { 0x00, 0x0C, 0x0C, 0x1C, 0x00, 0x40 }));
+    EXPECT_EQ (sent[0], frame (writeKind, storedHeader, { 0x00, 0x0C, 0x0C, 0x1C, 0x00, 0x40 }));
     for (int p = 0; p < 25; ++p)
         EXPECT_EQ (sent[(size_t) p + 1], dataFrame (0, 12, p, stream, (size_t) p * 64, p < 24 ? 64 : 28))
             << p;
-    EXPECT_EQ (sent[26], frame (writeKind, tail, { 0x00, 0x0C, 0x00, 0x19 }));
+    EXPECT_EQ (sent[26], frame (writeKind, storedTail, { 0x00, 0x0C, 0x00, 0x19 }));
 
     // The last packet: nibbles 1536 to 1555 of the record and the 8 CRC nibbles.
     EXPECT_EQ (Bytes (sent[25].end() - 9, sent[25].end() - 1), Bytes (stream.begin() + 1556, stream.end()));
@@ -106,29 +91,29 @@ TEST_F (UploadTest, BankByteAddressesTheDeviceOnly)
 
     EXPECT_EQ (owner.ids, (std::vector<int> { MSG_UPLOAD_OK }));
     EXPECT_EQ (whole().state().banks[1][4], record);
-    EXPECT_EQ (takeSent().front(), frame (writeKind, header, { 1, 4, 0x0C, 0x1C, 0x00, 0x40 }));
+    EXPECT_EQ (takeSent().front(), frame (writeKind, storedHeader, { 1, 4, 0x0C, 0x1C, 0x00, 0x40 }));
 }
 
 TEST_F (UploadTest, RefusedHeaderIsSentAgainThreeTimesThenTheTimerEndsIt)
 {
-    whole().faults().add (headerAck, DeviceFault::refuse, 4);
+    whole().faults().add (storedHeaderAck, DeviceFault::refuse, 4);
     upload->startUploadBank0 (3);
     exchange();
 
-    EXPECT_EQ (sentWith (header).size(), 4u) << "the header and three resends";
+    EXPECT_EQ (takeSentWith (storedHeader).size(), 4u) << "the header and three resends";
     EXPECT_TRUE (owner.ids.empty()) << "the fourth refusal posts nothing";
-    EXPECT_EQ (whole().faults().applied (headerAck), 4);
+    EXPECT_EQ (whole().faults().applied (storedHeaderAck), 4);
 
     expire();
     EXPECT_EQ (owner.ids, (std::vector<int> { MSG_TRANSFER_TIMEOUT }));
-    EXPECT_TRUE (sentWith (header).empty());
+    EXPECT_TRUE (takeSentWith (storedHeader).empty());
     EXPECT_FALSE (upload->isTimerRunning (UploadOnePreset::timerId));
     EXPECT_TRUE (upload->getNibbles().empty());
 }
 
 TEST_F (UploadTest, StaleDataAcknowledgementIsIgnoredAndTheTimerResends)
 {
-    whole().faults().add (dataAck, DeviceFault::silent, 1, 6); // packet 6's acknowledgement is lost
+    whole().faults().add (storedDataAck, DeviceFault::silent, 1, 6); // packet 6's acknowledgement is lost
     upload->startUploadBank0 (20);
     exchange();
     ASSERT_EQ (upload->getPacketsAcked(), 6);
@@ -141,7 +126,7 @@ TEST_F (UploadTest, StaleDataAcknowledgementIsIgnoredAndTheTimerResends)
 
     upload->timerCallback (UploadOnePreset::timerId);
     dispatch();
-    const auto resent = sentWith (data);
+    const auto resent = takeSentWith (storedData);
     ASSERT_EQ (resent.size(), 1u);
     EXPECT_EQ (Bytes (resent[0].begin() + 13, resent[0].begin() + 17), (Bytes { 0, 20, 0, 6 }));
 
@@ -152,7 +137,7 @@ TEST_F (UploadTest, StaleDataAcknowledgementIsIgnoredAndTheTimerResends)
 
 TEST_F (UploadTest, TailAcknowledgementWithAnotherCountFails)
 {
-    whole().faults().add (tailAck, DeviceFault::misnumber);
+    whole().faults().add (storedTailAck, DeviceFault::misnumber);
     upload->startUploadBank0 (7);
     exchange();
 
@@ -162,7 +147,7 @@ TEST_F (UploadTest, TailAcknowledgementWithAnotherCountFails)
     // A refused tail the same.
     UploadOnePreset again (owner);
     owner.clear();
-    whole().faults().add (tailAck, DeviceFault::refuse);
+    whole().faults().add (storedTailAck, DeviceFault::refuse);
     again.startUploadBank0 (7);
     exchange();
     EXPECT_EQ (owner.ids, (std::vector<int> { MSG_UPLOAD_FAILED }));
@@ -178,10 +163,10 @@ TEST_F (UploadTest, UnacknowledgedStageIsSentFourTimesThenTimesOut)
         juce::uint32 repeated;
     };
     const Case cases[] = {
-        { "header", headerAck, 0, header },
-        { "packet 3", dataAck, 3, data },
-        { "last packet", dataAck, 24, data },
-        { "tail", tailAck, 0, tail },
+        { "header", storedHeaderAck, 0, storedHeader },
+        { "packet 3", storedDataAck, 3, storedData },
+        { "last packet", storedDataAck, 24, storedData },
+        { "tail", storedTailAck, 0, storedTail },
     };
     for (const auto& c : cases)
     {
@@ -196,7 +181,7 @@ TEST_F (UploadTest, UnacknowledgedStageIsSentFourTimesThenTimesOut)
         for (int expiry = 1; expiry <= 3; ++expiry)
         {
             expire();
-            EXPECT_EQ (sentWith (c.repeated).size(), 1u) << c.what << " expiry " << expiry;
+            EXPECT_EQ (takeSentWith (c.repeated).size(), 1u) << c.what << " expiry " << expiry;
             EXPECT_TRUE (owner.ids.empty()) << c.what;
         }
         expire();
@@ -208,10 +193,10 @@ TEST_F (UploadTest, UnacknowledgedStageIsSentFourTimesThenTimesOut)
 
 TEST_F (UploadTest, RepeatedTailAcknowledgementReportsOnce)
 {
-    whole().faults().add (tailAck, DeviceFault::duplicate);
+    whole().faults().add (storedTailAck, DeviceFault::duplicate);
     upload->startUploadBank0 (9);
     exchange();
-    EXPECT_EQ (whole().faults().applied (tailAck), 1);
+    EXPECT_EQ (whole().faults().applied (storedTailAck), 1);
     EXPECT_EQ (owner.ids, (std::vector<int> { MSG_UPLOAD_OK }));
 
     // Acknowledgements after the end change nothing.
@@ -231,9 +216,7 @@ TEST_F (UploadTest, RefusedWithoutSendingWhileSearchingOrForNoSuchSlot)
     EXPECT_TRUE (takeSent().empty());
     EXPECT_FALSE (upload->isTimerRunning (UploadOnePreset::timerId));
 
-    device->unplug();
-    for (int i = 0; i < 40 && state() != LinkState::Searching; ++i)
-        tick();
+    unplugUntilSearching();
     ASSERT_EQ (state(), LinkState::Searching);
     takeSent();
     owner.clear();
