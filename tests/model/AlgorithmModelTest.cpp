@@ -1,6 +1,6 @@
 #include "model/AlgorithmModel.h"
 
-#include "support/ControlTestSupport.h"
+#include "support/XmlElements.h"
 
 #include <gtest/gtest.h>
 

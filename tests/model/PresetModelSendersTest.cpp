@@ -2,9 +2,9 @@
 #include "model/PresetModel.h"
 
 #include "foundation/SharedKeys.h"
-#include "support/ControlTestSupport.h"
 #include "support/LinkFixture.h"
 #include "support/ModelFixtures.h"
+#include "support/XmlElements.h"
 #include "wire/DeviceCommands.h"
 #include "wire/SysExFrame.h"
 

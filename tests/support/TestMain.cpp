@@ -16,11 +16,27 @@ juce::File makePrivateHome()
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     return home;
 }
+
+// JUCE connects to display ":0.0" when DISPLAY is unset, which would put the tests on whatever
+// desktop holds display 0. A name that no server can have keeps them off every display: always for
+// the core tests, which need none, and for the screens' tests when no display was given.
+void keepOffUnchosenDisplays()
+{
+    const auto* display = std::getenv ("DISPLAY");
+#if STROVANE_TESTS_WITHOUT_DISPLAY
+    display = nullptr;
+#endif
+    if (display == nullptr || *display == 0)
+        setenv ("DISPLAY", "no-display", 1);
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
+    keepOffUnchosenDisplays();
     ::testing::InitGoogleTest (&argc, argv);
+    if (::testing::GTEST_FLAG (list_tests))
+        return RUN_ALL_TESTS();
     auto home = makePrivateHome();
     int result = 0;
     {
