@@ -1,3 +1,5 @@
+#include "support/JuceAssertionLogger.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -37,6 +39,7 @@ int main (int argc, char** argv)
     ::testing::InitGoogleTest (&argc, argv);
     if (::testing::GTEST_FLAG (list_tests))
         return RUN_ALL_TESTS();
+    auto& assertions = JuceAssertionLogger::install();
     auto home = makePrivateHome();
     int result = 0;
     {
@@ -45,5 +48,7 @@ int main (int argc, char** argv)
         juce::DeletedAtShutdown::deleteAll();
     }
     home.deleteRecursively();
+    if (assertions.testsFinished())
+        result = 1;
     return result;
 }
