@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, on a virtual display with a window manager: the suite in
-# build/, the same suite under AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/, then
-# the fuzz targets (clang with libFuzzer, sanitized too) for a bounded time in build-fuzz/.
-# Arguments go to the suite's ctest.
+# Builds everything and runs every test: the core tests with no display and the screens' tests on a
+# virtual display with a window manager, in build/ and again built with AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-asan/; then the fuzz targets (clang with libFuzzer, sanitized
+# too) for a bounded time in build-fuzz/, with no display.
+# Arguments go to the suite's ctest. A passing test prints nothing, a failing one its whole output;
+# every run's full log is Testing/Temporary/LastTest.log in its build folder.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${STROVANE_BUILD_DIR:-$root/build}"
@@ -10,10 +12,38 @@ asan_build="${STROVANE_ASAN_BUILD_DIR:-$root/build-asan}"
 fuzz_build="${STROVANE_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 jobs="$(nproc)"
 
+# ctest's two lines for each test that starts and passes.
+passing_test_lines='^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$'
+
+headless() {
+    env -u DISPLAY "$@"
+}
+
+on_desktop() {
+    "$root/scripts/with-desktop.sh" "$@"
+}
+
+# quiet_ctest FOLDER LAUNCHER [CTEST ARGS...]: runs ctest in the folder through the launcher (headless
+# or on_desktop), leaving out the lines of passing tests; returns ctest's status.
+quiet_ctest() {
+    local folder="$1"
+    local launcher="$2"
+    shift 2
+    echo "== $folder: ctest $* ($launcher)"
+    local statuses
+    set +e
+    (cd "$folder" && "$launcher" ctest --output-on-failure "$@") 2>&1 | grep --line-buffered -Ev "$passing_test_lines"
+    statuses=("${PIPESTATUS[@]}")
+    set -e
+    return "${statuses[0]}"
+}
+
+# The core tests (and all else that needs no desktop) with no display, then the screens' tests.
 run_suite() {
     local folder="$1"
     shift
-    (cd "$folder" && "$root/scripts/with-desktop.sh" ctest --output-on-failure --parallel "$jobs" "$@")
+    quiet_ctest "$folder" headless --parallel "$jobs" -LE screens "$@"
+    quiet_ctest "$folder" on_desktop --parallel "$jobs" -L screens "$@"
 }
 
 "$root/scripts/build.sh"
@@ -29,4 +59,4 @@ export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-time_macros}"
 CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DSTROVANE_FUZZ=ON -DSTROVANE_SANITIZE=ON >/dev/null
 cmake --build "$fuzz_build" --parallel "$jobs" --target dispatcher_fuzz
-(cd "$fuzz_build" && ctest --output-on-failure -L fuzz)
+quiet_ctest "$fuzz_build" headless -L fuzz
