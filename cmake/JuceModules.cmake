@@ -29,6 +29,10 @@ target_compile_definitions(juce_modules
         # The program's name and version, as the project() names them, for every target.
         JUCE_APPLICATION_NAME_STRING="${PROJECT_NAME}"
         JUCE_APPLICATION_VERSION_STRING="${PROJECT_VERSION}"
+        # A Debug build writes JUCE's assertion lines through the current juce::Logger, where the
+        # tests turn them into failures; with no logger set (the editor) they reach the debug output
+        # as before. Not in Release: the flag would compile the assertions in.
+        $<$<CONFIG:Debug>:JUCE_LOG_ASSERTIONS=1>
     INTERFACE
         $<TARGET_PROPERTY:juce_modules,COMPILE_DEFINITIONS>)
 

@@ -33,6 +33,23 @@ int paramIdOf (const juce::Component& control, int whenMissing)
     return properties[SharedKeys::PARAM_ID].toString().getIntValue() - 1;
 }
 
+void setValueRange (juce::Slider& control, double low, double high, double interval)
+{
+    if (high > low)
+    {
+        control.setRange (low, high, interval);
+        return;
+    }
+
+    juce::NormalisableRange<double> oneValue (
+        low, low + 1.0,
+        [] (double start, double end, double proportion) { return start + proportion * (end - start); },
+        [] (double start, double end, double value) { return (value - start) / (end - start); },
+        [] (double start, double, double) { return start; });
+    oneValue.interval = interval;
+    control.setNormalisableRange (oneValue);
+}
+
 juce::Image embeddedImage (const juce::String& tableName)
 {
     return ResLoader::getInstance()->getImage (tableName);

@@ -2,8 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** What every parameter control and look shares: the layout scale, the parameter id property and
-    the two ways of finding an image. */
+/** What every parameter control and look shares: the layout scale, the parameter id property, the
+    value range and the two ways of finding an image. */
 namespace ControlSupport
 {
 /** The layout scale of the window (ConstVar's UI scale). */
@@ -17,6 +17,12 @@ void storeParamId (juce::Component& control, int elementId);
 
 /** The stored "ID" minus 1; `whenMissing` when the control has no stored ID at all. */
 int paramIdOf (const juce::Component& control, int whenMissing);
+
+/** Gives the slider the range low .. high (low <= high) with the interval. The framework needs two
+    different ends: a range of one value (a one-item drop-down, a slider without a maximum) becomes
+    low .. low + 1 in which every value snaps to low, so that the control still holds, shows and sends
+    that one value. */
+void setValueRange (juce::Slider& control, double low, double high, double interval);
 
 /** The image compiled into the program under that table name ("home_slider_ctrl_png"); null when
     there is none. Decoded at each call. */

@@ -41,7 +41,7 @@ DVCombox::DVCombox (const juce::XmlElement& element)
     const auto lastIndex = items.size() - 1;
     deviceMinimum = minimum = 0.0;
     deviceMaximum = maximum = (double) lastIndex;
-    setRange (0.0, (double) juce::jmax (0, lastIndex), 1.0);
+    ControlSupport::setValueRange (*this, 0.0, (double) juce::jmax (0, lastIndex), 1.0);
     setScrollWheelEnabled (true);
     setSliderStyle (juce::Slider::LinearVertical);
     setValue (0.0, juce::dontSendNotification);

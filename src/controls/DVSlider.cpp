@@ -31,8 +31,8 @@ DVSlider::DVSlider (const juce::XmlElement& element)
     step = element.getDoubleAttribute ("Step", 1.0);
     defaultValue = element.getDoubleAttribute ("default", 0.0);
 
-    setRange (juce::jmin (deviceMinimum, deviceMaximum), juce::jmax (deviceMinimum, deviceMaximum),
-              juce::jmax (0.0, step));
+    ControlSupport::setValueRange (*this, juce::jmin (deviceMinimum, deviceMaximum),
+                                   juce::jmax (deviceMinimum, deviceMaximum), juce::jmax (0.0, step));
     setValue (5.0, juce::dontSendNotification);
     setScrollWheelEnabled (true);
 

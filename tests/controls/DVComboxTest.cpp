@@ -160,3 +160,23 @@ TEST_F (DVComboxTest, WheelStepsThroughTheItemsInsideTheBox)
     MouseEvents::turnWheel (*box, { 100.0f, 2.0f }, 1.0f); // above the box
     EXPECT_DOUBLE_EQ (box->getValue(), 2.0);
 }
+
+TEST_F (DVComboxTest, OneItemHoldsItsOnlyValue)
+{
+    auto box = makeCombox ("<Combox Name=\"Mode\"><Item Name=\"Only\"/></Combox>");
+    EXPECT_DOUBLE_EQ (box->deviceMaximum, 0.0);
+    EXPECT_DOUBLE_EQ (box->maximum, 0.0);
+    box->setSize (300, 37);
+    SliderReports reports;
+    box->addListener (&reports);
+
+    box->setValue (1.0, juce::sendNotificationSync); // a device value past the last item
+    MouseEvents::turnWheel (*box, { 100.0f, 20.0f }, -1.0f);
+    DVCombox::menuItemChosen (1, box.get());
+    deliverPendingMessages();
+    EXPECT_DOUBLE_EQ (box->getValue(), 0.0);
+    EXPECT_EQ (box->getShownItemName(), "Only");
+    EXPECT_TRUE (reports.changedValues.isEmpty());
+    EXPECT_EQ (box->createMenu().getNumItems(), 1);
+    box->removeListener (&reports);
+}

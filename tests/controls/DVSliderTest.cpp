@@ -117,3 +117,28 @@ TEST (DVSliderTest, PartsFollowTheValue)
     empty->setSize (200, 20);
     EXPECT_FLOAT_EQ (empty->getHorizontalThumbLeft(), 0.0f);
 }
+
+TEST (DVSliderTest, OneValueRangeHoldsThatValue)
+{
+    for (auto style : { juce::Slider::LinearHorizontal, juce::Slider::LinearVertical })
+    {
+        auto slider = makeSlider ("Dmin=\"3\" Dmax=\"3\"");
+        slider->setSliderStyle (style);
+        const auto vertical = style == juce::Slider::LinearVertical;
+        slider->setSize (vertical ? 23 : 200, vertical ? 198 : 20);
+        EXPECT_DOUBLE_EQ (slider->getValue(), 3.0);
+        SliderReports reports;
+        slider->addListener (&reports);
+
+        slider->setValue (7.0, juce::sendNotificationSync);
+        slider->mouseDown (MouseEvents::at (*slider, { 199.0f, 1.0f }));
+        slider->mouseDrag (MouseEvents::at (*slider, { 199.0f, 0.0f }));
+        MouseEvents::turnWheel (*slider, { 10.0f, 10.0f }, 1.0f);
+        deliverPendingMessages();
+        EXPECT_DOUBLE_EQ (slider->getValue(), 3.0) << style;
+        EXPECT_TRUE (reports.changedValues.isEmpty()) << style;
+        EXPECT_FLOAT_EQ (slider->getHorizontalThumbLeft(), 0.0f);
+        EXPECT_FLOAT_EQ (slider->getVerticalThumbTop(), (float) slider->getHeight() - 20.0f);
+        slider->removeListener (&reports);
+    }
+}

@@ -4,6 +4,7 @@
 
 #include "foundation/SharedKeys.h"
 #include "support/ControlTestSupport.h"
+#include "support/ExpectedJuceAssertions.h"
 
 #include <gtest/gtest.h>
 
@@ -233,7 +234,11 @@ TEST (VolumnLookAndFeelTest, VerticalLevelFollowsTheValue)
     EXPECT_EQ (bottom.thumbArea, juce::Rectangle<int> (12, 205, 16, 10)); // 5 above the bottom at 210
     EXPECT_EQ (bottom.thumb, "ButtonImage/volumn_Sliders_click.png");
 
-    slider.setRange (3.0, 3.0, 0.0);
+    {
+        // Another screen's slider given an empty range, which the framework rejects but keeps.
+        const ExpectedJuceAssertions emptyRange ("juce_NormalisableRange.h");
+        slider.setRange (3.0, 3.0, 0.0);
+    }
     EXPECT_FLOAT_EQ (VolumnLookAndFeel::levelFraction (slider), 0.0f);
 }
 

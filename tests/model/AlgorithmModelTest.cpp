@@ -7,7 +7,7 @@
 #include "controls/DVTextEditor.h"
 #include "controls/KnobLookAndFeel.h"
 #include "controls/VolumnLookAndFeel.h"
-#include "support/ControlTestSupport.h"
+#include "support/XmlElements.h"
 
 #include <gtest/gtest.h>
 

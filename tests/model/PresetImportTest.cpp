@@ -4,8 +4,8 @@
 
 #include "foundation/ConstVar.h"
 #include "foundation/SharedKeys.h"
-#include "support/ControlTestSupport.h"
 #include "support/ModelFixtures.h"
+#include "support/XmlElements.h"
 
 #include <gtest/gtest.h>
 

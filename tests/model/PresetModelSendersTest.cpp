@@ -4,10 +4,10 @@
 #include "foundation/SharedKeys.h"
 #include "model/DeviceSender.h"
 #include "model/GlobalParam.h"
-#include "support/ControlTestSupport.h"
 #include "support/LinkFixture.h"
 #include "support/MessageBytes.h"
 #include "support/ModelFixtures.h"
+#include "support/XmlElements.h"
 #include "wire/DeviceCommands.h"
 #include "wire/SysExFrame.h"
 

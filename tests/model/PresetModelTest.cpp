@@ -2,8 +2,8 @@
 
 #include "foundation/SharedKeys.h"
 #include "model/ValueText.h"
-#include "support/ControlTestSupport.h"
 #include "support/ModelFixtures.h"
+#include "support/XmlElements.h"
 
 #include <gtest/gtest.h>
 

@@ -14,15 +14,6 @@ ScopedUiScale::~ScopedUiScale()
     ConstVar::getInstance()->setUiScale (1.0f);
 }
 
-std::unique_ptr<juce::XmlElement> parseElement (const juce::String& text)
-{
-    auto element = juce::parseXML (text);
-    EXPECT_NE (element, nullptr) << text;
-    if (element == nullptr)
-        element = std::make_unique<juce::XmlElement> ("NotXml");
-    return element;
-}
-
 void deliverPendingMessages()
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "support/XmlElements.h"
 
-#include <memory>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 /** Sets the layout scale for the life of the object and puts 1.0 back afterwards. */
 class ScopedUiScale
@@ -14,9 +14,6 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE (ScopedUiScale)
 };
-
-/** The element that the text parses to; the test fails when the text is not XML. */
-std::unique_ptr<juce::XmlElement> parseElement (const juce::String& text);
 
 /** The control built from an element of that tag with those attributes ("<Slider ID=\"3\"/>"). */
 template <typename Control>

@@ -1,3 +1,5 @@
+#include "support/JuceAssertionLogger.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -16,11 +18,28 @@ juce::File makePrivateHome()
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     return home;
 }
+
+// JUCE connects to display ":0.0" when DISPLAY is unset, which would put the tests on whatever
+// desktop holds display 0. A name that no server can have keeps them off every display: always for
+// the core tests, which need none, and for the screens' tests when no display was given.
+void keepOffUnchosenDisplays()
+{
+    const auto* display = std::getenv ("DISPLAY");
+#if STROVANE_TESTS_WITHOUT_DISPLAY
+    display = nullptr;
+#endif
+    if (display == nullptr || *display == 0)
+        setenv ("DISPLAY", "no-display", 1);
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
+    keepOffUnchosenDisplays();
     ::testing::InitGoogleTest (&argc, argv);
+    if (::testing::GTEST_FLAG (list_tests))
+        return RUN_ALL_TESTS();
+    auto& assertions = JuceAssertionLogger::install();
     auto home = makePrivateHome();
     int result = 0;
     {
@@ -29,5 +48,7 @@ int main (int argc, char** argv)
         juce::DeletedAtShutdown::deleteAll();
     }
     home.deleteRecursively();
+    if (assertions.testsFinished())
+        result = 1;
     return result;
 }

@@ -1,5 +1,6 @@
 #include "device/dispatch/MIDIMSGProcess.h"
 #include "support/DispatcherFixture.h"
+#include "support/ExpectedJuceAssertions.h"
 #include "support/MessageBytes.h"
 #include "support/MessageLoop.h"
 #include "wire/DeviceCommands.h"
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -245,20 +247,23 @@ TEST_F (DispatcherTest, RequestsShortFramesAndChannelMessagesAreNotDispatched)
     twelve.erase (twelve.begin() + 11, twelve.begin() + 13);
     twelve.back() = 0xF7;
 
-    const Bytes ignored[] = {
-        requestBytes,
-        twelve,
-        { 0xF0, 0x7E, 0xF7 },
-        { 0xF0, 0xF7 },
-        { 0xB1, 0x30, 0x7F },
-        { 0xBF, 0x10, 0x00 },
-        { 0x90, 0x40, 0x7F },
-        { 0xE0, 0x00, 0x40 },
-        { 0xC1 }, // a program change without its program
-        { 0x42 },
+    const Bytes wellFormed[] = {
+        requestBytes,         twelve,
+        { 0xF0, 0x7E, 0xF7 }, { 0xF0, 0xF7 },
+        { 0xB1, 0x30, 0x7F }, { 0xBF, 0x10, 0x00 },
+        { 0x90, 0x40, 0x7F }, { 0xE0, 0x00, 0x40 },
     };
-    for (const auto& bytes : ignored)
-        receiveOnInputThread (messageOf (bytes));
+    std::vector<juce::MidiMessage> ignored;
+    for (const auto& bytes : wellFormed)
+        ignored.push_back (messageOf (bytes));
+    {
+        // The framework builds these only with a complaint about their length.
+        const ExpectedJuceAssertions malformed ("juce_MidiMessage.cpp");
+        ignored.push_back (messageOf ({ 0xC1 })); // a program change without its program
+        ignored.push_back (messageOf ({ 0x42 })); // a data byte with no status
+    }
+    for (const auto& message : ignored)
+        receiveOnInputThread (message);
     EXPECT_TRUE (recorder.getCalls().empty());
 
     // Commands the table does not list, module numbers 00 and 0A among them, reach no listener.
