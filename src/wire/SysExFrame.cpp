@@ -1,9 +1,9 @@
 #include "wire/SysExFrame.h"
 
 #include "foundation/ConstVar.h"
+#include "foundation/Trace.h"
 
 #include <array>
-#include <cstdio>
 
 namespace
 {
@@ -42,7 +42,7 @@ std::array<juce::uint32, 256> makeCrcTable()
 juce::MidiMessage createRequestMsg (int command, const Bytes& data, int count)
 {
     auto message = buildFrame (MsgKind::request, command, data, count);
-    std::fputs ("发送元数据:", stdout);
+    Trace::write ("发送元数据:");
     return message;
 }
 
