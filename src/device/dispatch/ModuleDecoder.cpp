@@ -12,11 +12,6 @@ namespace
 {
 constexpr int resetParameterValue = 65525;
 constexpr int noAssignment = -1;
-
-juce::String parameterKey (int id)
-{
-    return SharedKeys::withSuffix (SharedKeys::params, juce::String (id));
-}
 } // namespace
 
 ModuleDecoder::ModuleDecoder (PresetManager& presetsToUse, DataManager& catalogueToUse,
@@ -68,7 +63,7 @@ void ModuleDecoder::handleModuleEffect (const InboundFrame& frame)
     // The new algorithm's parameters wait for the device's values.
     if (auto* algorithm = catalogue.findAlgorithmByCode (moduleNameAt (moduleIndex), (int) code))
         for (auto id : algorithm->paramIds)
-            moduleTree.setProperty (parameterKey (id), juce::String (resetParameterValue), nullptr);
+            moduleTree.setProperty (SharedKeys::paramKey (id), juce::String (resetParameterValue), nullptr);
 
     presets.markEffectChanged (moduleIndex);
     tell ([moduleIndex] (MIDIListener& l) { l.moduleEffectReceived (moduleIndex); });
@@ -92,7 +87,7 @@ void ModuleDecoder::handleModuleParams (const InboundFrame& frame)
     auto moduleTree = current.module (moduleIndex);
     if (! moduleTree.isValid())
         return;
-    const auto key = parameterKey (id);
+    const auto key = SharedKeys::paramKey (id);
     // A NaN never equals itself: it is always written.
     if (ValueText::toFloat (moduleTree[key].toString()) == value)
         return;
