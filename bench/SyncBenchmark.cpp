@@ -1,6 +1,6 @@
 // The connect-time sync against an emulated device that answers at once: wall time, the editor's
 // own CPU time (the thread's CPU time less what the emulated device spends answering) and the
-// messages moved per second. The editor's traces go to /dev/null while a sync runs.
+// messages moved per second. The editor's traces are off, as in the tests.
 //
 //     strovane_sync_bench [runs]        (default 5 runs)
 
@@ -12,9 +12,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
-#include <fcntl.h>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -35,29 +34,6 @@ struct SyncRun
     int messages = 0;
 };
 
-/** The editor's traces would dominate a terminal's cost: they go to /dev/null while it lives. */
-class QuietStdout
-{
-public:
-    QuietStdout()
-    {
-        std::fflush (stdout);
-        saved = dup (STDOUT_FILENO);
-        const int null = open ("/dev/null", O_WRONLY);
-        dup2 (null, STDOUT_FILENO);
-        close (null);
-    }
-    ~QuietStdout()
-    {
-        std::fflush (stdout);
-        dup2 (saved, STDOUT_FILENO);
-        close (saved);
-    }
-
-private:
-    int saved = -1;
-};
-
 /** The tests' fixture, driven by hand: a connected emulated device, the dispatcher and the model. */
 class SyncBench : public TransferFixture
 {
@@ -66,7 +42,6 @@ public:
 
     SyncRun runOnce()
     {
-        const QuietStdout quiet;
         SetUp();
         SyncRun run;
         {

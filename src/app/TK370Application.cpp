@@ -1,5 +1,7 @@
 #include "app/TK370Application.h"
 
+#include "foundation/Trace.h"
+
 namespace
 {
 class PlaceholderContent : public juce::Component
@@ -12,6 +14,8 @@ public:
 
 void TK370Application::initialise (const juce::String&)
 {
+    // The editor prints its traces; the tests and tools that share the code leave them off.
+    Trace::setOn (true);
     mainWindow = std::make_unique<MainWindow> (getApplicationName() + " V" + getApplicationVersion());
 }
 

@@ -9,6 +9,21 @@ juce::String withSuffix (const juce::String& prefix, const juce::String& suffix)
     return prefix + "_" + suffix;
 }
 
+juce::Identifier paramKey (int id)
+{
+    constexpr int keptKeys = 64;
+    static const auto kept = []
+    {
+        std::array<juce::Identifier, keptKeys> keys;
+        for (int i = 0; i < keptKeys; ++i)
+            keys[(size_t) i] = withSuffix (params, juce::String (i));
+        return keys;
+    }();
+    if (juce::isPositiveAndBelow (id, keptKeys))
+        return kept[(size_t) id];
+    return withSuffix (params, juce::String (id));
+}
+
 const std::vector<juce::uint8>& firmwareDeviceQuery()
 {
     static const std::vector<juce::uint8> bytes { 0x7E, 0x48, 0x01 };

@@ -143,6 +143,10 @@ inline Key RVB { "RVB" };
 /** The prefix, "_" and the suffix, as one property name. */
 juce::String withSuffix (const juce::String& prefix, const juce::String& suffix);
 
+/** A module parameter's property name: params, "_" and the decimal id. The names of the ids that
+    records and catalogues use are made once, not for every value stored or looked up. */
+juce::Identifier paramKey (int id);
+
 /** Body of the firmware loader's device query (framed as F0 7E 48 01 F7). */
 const std::vector<juce::uint8>& firmwareDeviceQuery();
 

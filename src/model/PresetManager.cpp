@@ -265,7 +265,7 @@ void PresetManager::fillPresetFromDump (PresetModel& preset, const PresetDump& r
         moduleTree.setProperty (SharedKeys::effectState, juce::String (record.states[(size_t) m]), nullptr);
         moduleTree.setProperty (SharedKeys::effectCode, juce::String (code), nullptr);
         for (int p = 0; p < PresetDump::parametersPerModule; ++p)
-            moduleTree.setProperty (SharedKeys::withSuffix (SharedKeys::params, juce::String (p)),
+            moduleTree.setProperty (SharedKeys::paramKey (p),
                                     ValueText::fromFloat (record.parameters[(size_t) m][(size_t) p]),
                                     nullptr);
     }

@@ -1,7 +1,6 @@
 #include "model/ValueText.h"
 
-#include <locale>
-#include <sstream>
+#include <charconv>
 
 namespace ValueText
 {
@@ -32,22 +31,19 @@ float toFloat (const juce::String& text)
 juce::String fromFloat (float value)
 {
     // Six digits is what the stored files and the device's own texts use; more only when needed.
+    // std::to_chars with a precision prints as printf's "%.*g" in the "C" locale, which is what a
+    // standard stream in the classic locale prints, without building a stream for every value.
     constexpr int shortestPrecision = 6;
     constexpr int exactPrecision = 17;
-    for (int precision = shortestPrecision; precision < exactPrecision; ++precision)
+    char digits[64];
+    for (int precision = shortestPrecision;; ++precision)
     {
-        std::ostringstream stream;
-        stream.imbue (std::locale::classic());
-        stream.precision (precision);
-        stream << (double) value;
-        const juce::String text (stream.str());
-        if (toFloat (text) == value)
+        const auto end = std::to_chars (digits, digits + sizeof (digits), (double) value,
+                                        std::chars_format::general, precision)
+                             .ptr;
+        const juce::String text (digits, (size_t) (end - digits));
+        if (precision == exactPrecision || toFloat (text) == value)
             return text;
     }
-    std::ostringstream stream;
-    stream.imbue (std::locale::classic());
-    stream.precision (exactPrecision);
-    stream << (double) value;
-    return juce::String (stream.str());
 }
 } // namespace ValueText

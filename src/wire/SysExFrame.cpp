@@ -1,8 +1,8 @@
 #include "wire/SysExFrame.h"
 
 #include "foundation/ConstVar.h"
+#include "foundation/Trace.h"
 
-#include <cstdio>
 #include <zlib.h>
 
 namespace
@@ -29,7 +29,7 @@ juce::MidiMessage buildFrame (MsgKind kind, int command, const Bytes& data, int 
 juce::MidiMessage createRequestMsg (int command, const Bytes& data, int count)
 {
     auto message = buildFrame (MsgKind::request, command, data, count);
-    std::fputs ("发送元数据:", stdout);
+    Trace::write ("发送元数据:");
     return message;
 }
 

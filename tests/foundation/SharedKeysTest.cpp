@@ -41,3 +41,9 @@ TEST (SharedKeysTest, ModuleColoursGoByNameNotChainOrder)
     EXPECT_EQ (SharedKeys::moduleColour ("mod").getARGB(), 0xff4d4dffu);
     EXPECT_EQ (SharedKeys::moduleColour ("MOD").getARGB(), SharedKeys::opaqueWhite);
 }
+
+TEST (SharedKeysTest, AParameterKeyIsTheParamsPrefixAndTheDecimalIdForEveryId)
+{
+    for (int id : { -1, 0, 1, 14, 63, 64, 65, 1000, 32767, -32768 })
+        EXPECT_EQ (SharedKeys::paramKey (id).toString(), "params_" + juce::String (id)) << id;
+}

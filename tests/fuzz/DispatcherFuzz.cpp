@@ -115,9 +115,6 @@ void readEveryField (const juce::MidiMessage& message)
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // The dispatcher prints every message; the fuzzer's own report goes to standard error.
-    if (std::freopen ("/dev/null", "w", stdout) == nullptr)
-        return 1;
     harness = std::make_unique<Harness>();
     std::atexit ([] { harness.reset(); });
     return 0;

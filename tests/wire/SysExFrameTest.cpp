@@ -1,5 +1,6 @@
 #include "wire/SysExFrame.h"
 #include "foundation/ConstVar.h"
+#include "foundation/Trace.h"
 #include "support/MessageBytes.h"
 
 #include <gtest/gtest.h>
@@ -100,13 +101,14 @@ TEST_F (FrameTest, LengthFollowsTheCountInBothForms)
 
 TEST_F (FrameTest, OnlyTheRequestBuilderPrints)
 {
-    ::testing::internal::CaptureStdout();
-    createWriteMsg (0x10204, { 1 }, 1);
-    EXPECT_EQ (::testing::internal::GetCapturedStdout(), "");
-
-    ::testing::internal::CaptureStdout();
+    {
+        const Trace::Capture trace;
+        createWriteMsg (0x10204, { 1 }, 1);
+        EXPECT_EQ (trace.getText(), "");
+    }
+    const Trace::Capture trace;
     createRequestMsg (0x12000000, {}, 0);
-    EXPECT_EQ (::testing::internal::GetCapturedStdout(), "发送元数据:");
+    EXPECT_EQ (trace.getText(), "发送元数据:");
 }
 
 TEST (NibbleTest, ToNibbles)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/dispatch/MIDIListenerItems.h"
 #include "foundation/Bytes.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -37,7 +38,7 @@ public:
     virtual void spareB() {}
     /** Never called by the dispatcher. */
     virtual void spareC() {}
-    /** A CTRL target (items 0-5) or an EXP value (items 6-18) arrived and is stored. */
+    /** A CTRL target (items 0-5) or an EXP value (items 6-18) arrived and is stored; see CtrlExpItem. */
     virtual void ctrlExpSettingReceived (int item, int value) { juce::ignoreUnused (item, value); }
     /** A module (0-8) got a new effect from the device; its parameters are reset. */
     virtual void moduleEffectReceived (int moduleIndex) { juce::ignoreUnused (moduleIndex); }
@@ -62,7 +63,7 @@ public:
     virtual void spareF() {}
     /** Never called by the dispatcher. */
     virtual void spareG() {}
-    /** A global setting arrived and is stored; the id is one of the listed setting ids. */
+    /** A global setting arrived and is stored; the id is one of GlobalSettingId. */
     virtual void globalSettingReceived (int settingId) { juce::ignoreUnused (settingId); }
     /** A device notice arrived; the argument is byte 13 of the message. */
     virtual void deviceNoticeReceived (int notice) { juce::ignoreUnused (notice); }

@@ -1,9 +1,19 @@
 #include "device/dispatch/MIDIMSGProcess.h"
 
+#include "device/dispatch/CtrlExpDecoder.h"
+#include "device/dispatch/DrumDecoder.h"
+#include "device/dispatch/GlobalSettingDecoder.h"
+#include "device/dispatch/ModuleDecoder.h"
+#include "device/dispatch/PresetInfoDecoder.h"
+#include "device/dispatch/SystemReplyDecoder.h"
+#include "device/dispatch/UserIRDecoder.h"
 #include "device/link/MIDIManager.h"
+#include "foundation/ConstVar.h"
+#include "foundation/Trace.h"
+#include "model/DataManager.h"
+#include "model/PresetManager.h"
 #include "wire/DeviceCommands.h"
 
-#include <cstdio>
 #include <string>
 
 JUCE_IMPLEMENT_SINGLETON (MIDIMSGProcess)
@@ -20,20 +30,21 @@ bool isFirmwareLoaderMessage (const juce::uint8* raw, int size)
     return size >= 3 && raw[1] == 0x7E && raw[2] == 0x48;
 }
 
-void printReceived (const juce::uint8* raw, int size)
+void traceReceived (const juce::uint8* raw, int size)
 {
+    if (! Trace::isOn())
+        return;
     std::string line = "recived:";
     line.reserve ((size_t) (9 + 3 * size + 5));
     for (int i = 0; i < size; ++i)
     {
-        char hex[4];
-        std::snprintf (hex, sizeof (hex), "%02x ", raw[i]);
-        line += hex;
+        Trace::appendHex (line, raw[i]);
+        line += ' ';
         if (i == lastHeaderByte || i == lastCommandByte)
             line += "  ";
     }
     line += '\n';
-    std::fputs (line.c_str(), stdout);
+    Trace::write (line);
 }
 
 bool isModuleCommand (juce::uint32 command, int kind)
@@ -50,6 +61,22 @@ bool isXferStage (juce::uint32 command, int first, int second, int third)
             if (command == (juce::uint32) DeviceCommands::presetXferCode (target, stage))
                 return true;
     return false;
+}
+
+// The model the decoders write, resolved here so that they need not.
+PresetManager& presets()
+{
+    return *PresetManager::getInstance();
+}
+
+DataManager& catalogue()
+{
+    return *DataManager::getInstance();
+}
+
+ConstVar& constants()
+{
+    return *ConstVar::getInstance();
 }
 } // namespace
 
@@ -87,7 +114,7 @@ void MIDIMSGProcess::messageReceived (const juce::MidiMessage& message)
     if (raw == nullptr || size <= 0)
         return;
 
-    printReceived (raw, size);
+    traceReceived (raw, size);
 
     const auto status = raw[0];
     if ((status & 0xF0) == 0xB0)
@@ -108,7 +135,7 @@ void MIDIMSGProcess::messageReceived (const juce::MidiMessage& message)
 
 void MIDIMSGProcess::connectEvent (int event)
 {
-    std::printf ("conectevent event :%d\n", event);
+    Trace::format ("conectevent event :%d\n", event);
     switch ((ConnectionEvent) event)
     {
     case ConnectionEvent::Connected:
@@ -212,12 +239,8 @@ void MIDIMSGProcess::handleProgramChange (const juce::MidiMessage& message)
     if (message.getRawDataSize() < 2)
         return;
     const int program = message.getRawData()[1];
-    runUnderMessageLock (
-        [this, program]
-        {
-            if (selectPresetForProgramChange (program))
-                callListeners ([] (MIDIListener& l) { l.presetSelectedByDevice(); });
-        });
+    runUnderMessageLock ([this, program]
+                         { GlobalSettingDecoder (presets(), notifier()).handleProgramChange (program); });
 }
 
 void MIDIMSGProcess::routeLocked (InboundRoute destination, const InboundFrame& frame)
@@ -226,37 +249,37 @@ void MIDIMSGProcess::routeLocked (InboundRoute destination, const InboundFrame& 
     switch (destination)
     {
     case InboundRoute::ctrlCommand:
-        handleCtrlCommand (frame);
+        CtrlExpDecoder (presets(), notifier()).handleCtrlCommand (frame);
         break;
     case InboundRoute::expCommand:
-        handleExpCommand (frame);
+        CtrlExpDecoder (presets(), notifier()).handleExpCommand (frame);
         break;
     case InboundRoute::drumCommand:
-        handleDrumCommand (frame);
+        DrumDecoder (presets(), notifier()).handleDrumCommand (frame);
         break;
     case InboundRoute::globalCommand:
-        handleGlobalCommand (frame);
+        GlobalSettingDecoder (presets(), notifier()).handleGlobalCommand (frame);
         break;
     case InboundRoute::moduleState:
-        handleModuleState (frame);
+        ModuleDecoder (presets(), catalogue(), notifier()).handleModuleState (frame);
         break;
     case InboundRoute::moduleEffect:
-        handleModuleEffect (frame);
+        ModuleDecoder (presets(), catalogue(), notifier()).handleModuleEffect (frame);
         break;
     case InboundRoute::moduleParams:
-        handleModuleParams (frame);
+        ModuleDecoder (presets(), catalogue(), notifier()).handleModuleParams (frame);
         break;
     case InboundRoute::presetIdentity:
-        handlePresetIdentity (frame);
+        PresetInfoDecoder (presets(), constants(), notifier()).handlePresetIdentity (frame);
         break;
     case InboundRoute::presetInfo:
-        handlePresetInfo (frame);
+        PresetInfoDecoder (presets(), constants(), notifier()).handlePresetInfo (frame);
         break;
     case InboundRoute::systemCommand:
-        handleSystemCommand (frame);
+        SystemReplyDecoder (constants(), notifier()).handleSystemCommand (frame);
         break;
     case InboundRoute::userIRCommand:
-        handleUserIRCommand (frame);
+        UserIRDecoder (catalogue(), notifier()).handleUserIRCommand (frame);
         break;
 
     case InboundRoute::syncReply:
@@ -290,6 +313,11 @@ void MIDIMSGProcess::notifyFirmwareReply (const juce::MidiMessage& message)
 {
     const juce::ScopedLock sl (unlockedWalkLock);
     callListeners ([&message] (MIDIListener& l) { l.firmwareReplyReceived (message); });
+}
+
+ListenerNotifier MIDIMSGProcess::notifier()
+{
+    return ListenerNotifier (listeners);
 }
 
 void MIDIMSGProcess::runUnderMessageLock (const std::function<void()>& work)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/dispatch/ListenerNotifier.h"
 #include "device/dispatch/MIDIListener.h"
 #include "device/link/MIDIMessageListener.h"
 #include "foundation/ReverseListenerList.h"
@@ -41,9 +42,13 @@ enum class InboundRoute
     The receiver of everything the device sends, and the registry of the device-event listeners.
 
     It is the link's message listener: every message from the device's input arrives here on the MIDI
-    input thread, is printed, sorted by kind and, for a command frame, routed by its command to a decoder
+    input thread, is traced, sorted by kind and, for a command frame, routed by its command to a decoder
     or unchanged to one listener operation. Connection events become listener operations too. Every
     notification walks the listeners last registered first.
+
+    The decoders (one class per family of commands) are handed the model they write (the preset
+    manager, the catalogue, the constants) and the notifier; the dispatcher resolves those once per
+    message, so no decoder reaches for a process-wide instance itself.
 
     Command frames and program changes are handled under the message-thread lock, taken through the
     input's MessageLockGate: a close of the input on the message thread interrupts the wait (the message
@@ -65,9 +70,9 @@ public:
     /** Removes the first entry of the listener, keeping the order of the rest. */
     void removeListener (MIDIListener* listener);
 
-    /** Prints the message and handles it by kind; any length, any content. */
+    /** Traces the message and handles it by kind; any length, any content. */
     void messageReceived (const juce::MidiMessage& message) override;
-    /** Prints the event; Connected, Disconnected and Interrupted become listener operations. */
+    /** Traces the event; Connected, Disconnected and Interrupted become listener operations. */
     void connectEvent (int event) override;
 
     /** Where a command frame goes, by its command and the length of the whole message. */
@@ -92,28 +97,8 @@ private:
         listeners.callReverse (std::forward<Callback> (callback));
     }
 
-    // Decoders (MIDIMSGProcessHandlers.cpp), called under the message-thread lock with the frame's
-    // bounded accessors.
-    void handleCtrlCommand (const InboundFrame& frame);
-    void handleExpCommand (const InboundFrame& frame);
-    void handleDrumCommand (const InboundFrame& frame);
-    void handleGlobalCommand (const InboundFrame& frame);
-    void handleModuleState (const InboundFrame& frame);
-    void handleModuleEffect (const InboundFrame& frame);
-    void handleModuleParams (const InboundFrame& frame);
-    void handlePresetIdentity (const InboundFrame& frame);
-    void handlePresetInfo (const InboundFrame& frame);
-    void handleSystemCommand (const InboundFrame& frame);
-    void handleUserIRCommand (const InboundFrame& frame);
-    /** One pedal assignment (0x1000, 0x1003, 0x1006): module id (-1 for none), effect code, parameter. */
-    void handleExpTarget (int command, int moduleId, int code, int index);
-    /** A pedal range value, cut to two decimals. */
-    void handleExpRange (int command, float value);
-    /** One of the nine device-wide settings. */
-    void applyGlobalValue (int command, int value);
-    /** A program change's slot: selects it as the current preset (before the listeners are told).
-        False, with nothing changed, for a program that names no slot. */
-    bool selectPresetForProgramChange (int program);
+    /** The notifier the decoders tell the listeners through. */
+    ListenerNotifier notifier();
 
     ReverseListenerList<MIDIListener> listeners;
     juce::CriticalSection unlockedWalkLock;

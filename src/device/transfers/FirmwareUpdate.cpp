@@ -3,10 +3,9 @@
 #include "device/dispatch/MIDIMSGProcess.h"
 #include "device/link/MIDIManager.h"
 #include "device/transfers/TransferMessages.h"
+#include "foundation/Trace.h"
 #include "wire/DeviceCommands.h"
 #include "wire/SysExFrame.h"
-
-#include <cstdio>
 
 namespace
 {
@@ -82,7 +81,7 @@ void FirmwareUpdate::start (const juce::File& file)
         return;
     }
     current.state = FwQuery;
-    std::printf ("createDeviceQueryMsg\n");
+    Trace::write ("createDeviceQueryMsg\n");
     send (createLoaderQueryMsg());
     current.silentTicks = 0;
     restartWatchdog();

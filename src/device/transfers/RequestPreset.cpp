@@ -5,13 +5,13 @@
 #include "device/transfers/TransferMessages.h"
 #include "foundation/ConstVar.h"
 #include "foundation/ModuleIndex.h"
+#include "foundation/Trace.h"
 #include "model/DataManager.h"
 #include "model/PresetManager.h"
 #include "wire/DeviceCommands.h"
 #include "wire/InboundFrame.h"
 #include "wire/SysExFrame.h"
 
-#include <cstdio>
 #include <string>
 
 namespace
@@ -83,35 +83,22 @@ void nameSlotAlgorithm (const juce::String& moduleName, int code, const juce::St
     }
 }
 
-void printHex (const char* label, const juce::uint8* bytes, int count)
-{
-    std::string line = label;
-    for (int i = 0; i < count; ++i)
-    {
-        char hex[4];
-        std::snprintf (hex, sizeof (hex), "%02x ", bytes[i]);
-        line += hex;
-    }
-    line += '\n';
-    std::fputs (line.c_str(), stdout);
-}
-
 /** The trace of the first request: the header and command bytes, blanks after the 8th and 12th. */
 void printCurrentStateRequest (const juce::MidiMessage& request)
 {
+    if (! Trace::isOn())
+        return;
     std::string line = "请求当前临时全局:";
     const auto* raw = request.getRawData();
     const int size = request.getRawDataSize();
     for (int i = 1; i <= 12; ++i)
     {
-        char hex[3];
-        std::snprintf (hex, sizeof (hex), "%02x", i < size ? raw[i] : 0);
-        line += hex;
+        Trace::appendHex (line, i < size ? raw[i] : 0);
         if (i == 8 || i == 12)
             line += ' ';
     }
     line += '\n';
-    std::fputs (line.c_str(), stdout);
+    Trace::write (line);
 }
 } // namespace
 
@@ -269,7 +256,7 @@ void RequestPreset::handleCloneInfo (const juce::MidiMessage& message)
         return;
     }
 
-    printHex ("", message.getRawData(), message.getRawDataSize());
+    Trace::bytesInHex ("", message.getRawData(), (size_t) message.getRawDataSize());
     auto name = frame.rawTextUpToZero (cloneNameOffset);
     if (name.isEmpty())
         name = "Clone " + juce::String (slot + 1);

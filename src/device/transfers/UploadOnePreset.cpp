@@ -3,13 +3,11 @@
 #include "device/dispatch/MIDIMSGProcess.h"
 #include "device/link/MIDIManager.h"
 #include "device/transfers/TransferMessages.h"
+#include "foundation/Trace.h"
 #include "model/PresetManager.h"
 #include "wire/DeviceCommands.h"
 #include "wire/InboundFrame.h"
 #include "wire/SysExFrame.h"
-
-#include <cstdio>
-#include <string>
 
 namespace
 {
@@ -36,20 +34,6 @@ bool isStage (juce::uint32 command, int stage)
 {
     return command == (juce::uint32) DeviceCommands::presetXferCode (XFER_STORED, stage) ||
            command == (juce::uint32) DeviceCommands::presetXferCode (XFER_CURRENT, stage);
-}
-
-void printBytes (const char* label, const juce::uint8* bytes, size_t count, const char* format)
-{
-    std::string line = label;
-    line.reserve (line.size() + 4 * count + 1);
-    for (size_t i = 0; i < count; ++i)
-    {
-        char text[8];
-        std::snprintf (text, sizeof (text), format, bytes[i]);
-        line += text;
-    }
-    line += '\n';
-    std::fputs (line.c_str(), stdout);
 }
 } // namespace
 
@@ -96,8 +80,8 @@ void UploadOnePreset::begin (int bankByte, int presetSlot)
     current = 0;
     nibbles = toNibbles (record, (int) record.size());
     appendCrcNibbles (nibbles, calcCrc32 (nibbles, nibbles.size()));
-    printBytes ("", record.data(), record.size(), "%d ");
-    printBytes ("", nibbles.data(), nibbles.size(), "%d ");
+    Trace::bytesInDecimal ("", record.data(), record.size());
+    Trace::bytesInDecimal ("", nibbles.data(), nibbles.size());
 
     totalNibbles = (int) nibbles.size();
     packetSize = defaultPacketSize;
@@ -262,6 +246,6 @@ void UploadOnePreset::reset()
 
 void UploadOnePreset::send (const char* label, const juce::MidiMessage& message)
 {
-    printBytes (label, message.getRawData(), (size_t) message.getRawDataSize(), "%02x ");
+    Trace::bytesInHex (label, message.getRawData(), (size_t) message.getRawDataSize());
     MIDIManager::getInstance()->sendMessage (message);
 }

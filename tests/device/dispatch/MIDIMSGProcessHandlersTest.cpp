@@ -4,6 +4,7 @@
 
 #include "foundation/ConstVar.h"
 #include "foundation/SharedKeys.h"
+#include "foundation/Trace.h"
 #include "support/DeviceMessages.h"
 #include "support/InboundModelFixture.h"
 #include "support/MessageBytes.h"
@@ -454,10 +455,13 @@ TEST_F (InboundHandlersTest, ANewEffectResetsItsParametersAndPedalsPointingAtThe
 TEST_F (InboundHandlersTest, AParameterValueIsWrittenOnlyWhenItChanges)
 {
     const auto key = SharedKeys::withSuffix (SharedKeys::params, "5");
-    testing::internal::CaptureStdout();
-    whole().setModuleParam (ModuleIndex::AMP, 5, 0.5f);
-    exchange();
-    const auto printed = testing::internal::GetCapturedStdout();
+    std::string printed;
+    {
+        const Trace::Capture trace;
+        whole().setModuleParam (ModuleIndex::AMP, 5, 0.5f);
+        exchange();
+        printed = trace.getText();
+    }
 
     EXPECT_TRUE (recorder.getCalls().empty());
     EXPECT_EQ (moduleValue (ModuleIndex::AMP, key), "0.5");

@@ -1,4 +1,5 @@
 #include "device/dispatch/MIDIMSGProcess.h"
+#include "foundation/Trace.h"
 #include "support/DispatcherFixture.h"
 #include "support/ExpectedJuceAssertions.h"
 #include "support/MessageBytes.h"
@@ -290,11 +291,11 @@ TEST_F (DispatcherTest, AProgramChangeOnAnyChannelSelectsAPresetUnderTheLock)
 
 TEST_F (DispatcherTest, TheTraceShowsEveryIncomingMessageWithTheHeaderAndCommandSetApart)
 {
-    testing::internal::CaptureStdout();
+    const Trace::Capture trace;
     device->send (EmulatedDevice::makeReply (CMD_DEVICE_NOTICE, { 0x01, 0x0A }));
     device->send (juce::MidiMessage (0xB1, 0x30, 0x7F));
     device->send (messageOf ({ 0xF0, 0x7E, 0x48, 0x03, 0x7F, 0xF7 }));
-    const auto printed = testing::internal::GetCapturedStdout();
+    const auto printed = trace.getText();
 
     EXPECT_EQ (printed, "recived:f0 21 25 7f 56 5a 4c 32 12   13 00 00 01   01 0a f7 \n"
                         "recived:b1 30 7f \n"
@@ -358,7 +359,7 @@ TEST_F (DispatcherTest, ListenersAreToldLastRegisteredFirstAndMayLeaveOrJoinDuri
 
 TEST_F (DispatcherTest, ConnectionEventsBecomeListenerOperationsOnTheMessageThread)
 {
-    testing::internal::CaptureStdout();
+    const Trace::Capture trace;
     device->unplug();
     tick();
     EXPECT_EQ (state(), LinkState::BackOff);
@@ -373,7 +374,7 @@ TEST_F (DispatcherTest, ConnectionEventsBecomeListenerOperationsOnTheMessageThre
             link().requestClose();
     };
     device->send (frameOfSize (CMD_GLOBAL_STATE, 90));
-    const auto printed = testing::internal::GetCapturedStdout();
+    const auto printed = trace.getText();
 
     EXPECT_EQ (recorder.getOperations(),
                (std::vector<std::string> { "deviceDisconnected", "deviceConnected", "globalStateReceived",

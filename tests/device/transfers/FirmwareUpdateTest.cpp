@@ -2,6 +2,7 @@
 #include "device/transfers/TransferMessages.h"
 #include "foundation/Resources.h"
 #include "foundation/SharedKeys.h"
+#include "foundation/Trace.h"
 #include "support/DispatcherFixture.h"
 #include "support/EmulatedLoader.h"
 #include "support/FirmwareImageBuilder.h"
@@ -553,10 +554,13 @@ TEST_F (FirmwareUpdateTest, AHandshakeWhoseSettingsVanishedMeanwhileIsRefused)
 
 TEST_F (FirmwareUpdateTest, TheTableAndKeyNeverReachTheTrace)
 {
-    testing::internal::CaptureStdout();
-    update->start (writeStandardImage());
-    settle();
-    const auto printed = juce::String (testing::internal::GetCapturedStdout());
+    juce::String printed;
+    {
+        const Trace::Capture trace;
+        update->start (writeStandardImage());
+        settle();
+        printed = trace.getText();
+    }
     ASSERT_EQ (owner.outcome, MSG_TRANSFER_DONE);
 
     EXPECT_TRUE (printed.contains ("createDeviceQueryMsg\n"));
