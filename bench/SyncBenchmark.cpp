@@ -4,6 +4,7 @@
 //
 //     strovane_sync_bench [runs]        (default 5 runs)
 
+#include "support/TestDisplay.h"
 #include "support/TransferFixture.h"
 #include "support/TransferOwners.h"
 
@@ -76,6 +77,7 @@ double median (std::vector<double> values)
 
 int main (int argc, char** argv)
 {
+    TestDisplay::keepOffEveryDisplay();
     const int runs = argc > 1 ? std::max (1, std::atoi (argv[1])) : 5;
 
     auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)

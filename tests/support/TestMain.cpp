@@ -1,4 +1,5 @@
 #include "support/JuceAssertionLogger.h"
+#include "support/TestDisplay.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -18,24 +19,15 @@ juce::File makePrivateHome()
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     return home;
 }
-
-// JUCE connects to display ":0.0" when DISPLAY is unset, which would put the tests on whatever
-// desktop holds display 0. A name that no server can have keeps them off every display: always for
-// the core tests, which need none, and for the screens' tests when no display was given.
-void keepOffUnchosenDisplays()
-{
-    const auto* display = std::getenv ("DISPLAY");
-#if STROVANE_TESTS_WITHOUT_DISPLAY
-    display = nullptr;
-#endif
-    if (display == nullptr || *display == 0)
-        setenv ("DISPLAY", "no-display", 1);
-}
 } // namespace
 
 int main (int argc, char** argv)
 {
-    keepOffUnchosenDisplays();
+#if STROVANE_TESTS_WITHOUT_DISPLAY
+    TestDisplay::keepOffEveryDisplay();
+#else
+    TestDisplay::keepOffUnchosenDisplays();
+#endif
     ::testing::InitGoogleTest (&argc, argv);
     if (::testing::GTEST_FLAG (list_tests))
         return RUN_ALL_TESTS();
