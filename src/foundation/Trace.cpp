@@ -67,28 +67,24 @@ void Trace::format (const char* formatText, ...)
 
 void Trace::bytesInHex (const char* label, const juce::uint8* bytes, size_t count)
 {
-    if (! isOn())
-        return;
-    std::string line (label != nullptr ? label : "");
-    line.reserve (line.size() + 3 * count + 1);
-    for (size_t i = 0; i < count; ++i)
-    {
-        appendHex (line, bytes[i]);
-        line += ' ';
-    }
-    line += '\n';
-    writePiece (line.data(), line.size());
+    if (isOn())
+        writeByteLine (label, bytes, count, 2, appendHex);
 }
 
 void Trace::bytesInDecimal (const char* label, const juce::uint8* bytes, size_t count)
 {
-    if (! isOn())
-        return;
+    if (isOn())
+        writeByteLine (label, bytes, count, 3, appendDecimal);
+}
+
+void Trace::writeByteLine (const char* label, const juce::uint8* bytes, size_t count, size_t maxDigits,
+                           void (*appendByte) (std::string&, juce::uint8))
+{
     std::string line (label != nullptr ? label : "");
-    line.reserve (line.size() + 4 * count + 1);
+    line.reserve (line.size() + (maxDigits + 1) * count + 1);
     for (size_t i = 0; i < count; ++i)
     {
-        appendDecimal (line, bytes[i]);
+        appendByte (line, bytes[i]);
         line += ' ';
     }
     line += '\n';

@@ -68,6 +68,8 @@ public:
     };
 
 private:
+    static void writeByteLine (const char* label, const juce::uint8* bytes, size_t count, size_t maxDigits,
+                               void (*appendByte) (std::string&, juce::uint8));
     static void writePiece (const char* text, size_t length);
 
     static std::atomic<bool> on;
