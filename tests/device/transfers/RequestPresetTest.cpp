@@ -385,6 +385,19 @@ TEST_F (SyncTest, FailuresAndSilenceShareTheRetries)
     EXPECT_EQ (device->countReceived (storedRequest), 198 + 3);
 }
 
+TEST_F (SyncTest, ARepeatedLastReplyEndsTheSyncOnce)
+{
+    // Each copy of the reply asks for the next step, so the sync posts its end twice; the owner has
+    // deleted the sync at the first and takes the second for the stale message it is.
+    whole().faults().add (CMD_NAME_ENTRY, DeviceFault::duplicate);
+    beginAt (RequestPreset::lastStep);
+    exchange();
+
+    EXPECT_EQ (owner->results, (std::vector<int> { MSG_TRANSFER_DONE }));
+    EXPECT_EQ (owner->getSync(), nullptr);
+    EXPECT_EQ (countSent (CMD_UPDATE_STATE), 1);
+}
+
 namespace
 {
 struct ShortReplyCase
