@@ -28,5 +28,6 @@ run_suite "$asan_build" "$@"
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-time_macros}"
 CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DSTROVANE_FUZZ=ON -DSTROVANE_SANITIZE=ON >/dev/null
-cmake --build "$fuzz_build" --parallel "$jobs" --target dispatcher_fuzz
-(cd "$fuzz_build" && ctest --output-on-failure -L fuzz)
+cmake --build "$fuzz_build" --parallel "$jobs" --target fuzz_targets
+# With no display: the targets keep off any server that happens to hold display 0.
+(cd "$fuzz_build" && env -u DISPLAY ctest --output-on-failure --parallel "$jobs" -L fuzz)

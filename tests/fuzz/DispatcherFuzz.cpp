@@ -5,6 +5,7 @@
 
 #include "device/dispatch/MIDIMSGProcess.h"
 #include "device/link/MIDIManager.h"
+#include "fuzz/FuzzSupport.h"
 #include "model/DataManager.h"
 #include "model/PresetManager.h"
 #include "support/DevicePresetRecord.h"
@@ -115,6 +116,7 @@ void readEveryField (const juce::MidiMessage& message)
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
+    keepOffUnchosenDisplays();
     // The dispatcher prints every message; the fuzzer's own report goes to standard error.
     if (std::freopen ("/dev/null", "w", stdout) == nullptr)
         return 1;
