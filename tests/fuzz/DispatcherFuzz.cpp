@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
 {
-    if (size == 0 || size > 65536)
+    if (! isDeliverable (data, size) || size > 65536)
         return 0;
     const juce::MidiMessage message (data, (int) size);
     harness->listener.expect (data, size);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,4 +25,15 @@ inline void keepOffUnchosenDisplays()
     const char* display = std::getenv ("DISPLAY");
     if (display == nullptr || *display == 0)
         setenv ("DISPLAY", "no-display", 1);
+}
+
+/** Bytes a MIDI input can deliver as one message: a short message is as long as its status byte says
+    (the framework asserts on any other). */
+inline bool isDeliverable (const juce::uint8* bytes, size_t size)
+{
+    if (size == 0)
+        return false;
+    if (size > 3 || bytes[0] >= 0xF0)
+        return true;
+    return bytes[0] >= 0x80 && (size_t) juce::MidiMessage::getMessageLengthFromFirstByte (bytes[0]) == size;
 }

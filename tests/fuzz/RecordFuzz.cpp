@@ -377,7 +377,7 @@ void checkGlobalState (const juce::uint8* data, size_t size)
             fuzzExpect (reply->bytes[i] == (juce::uint8) (data[replyDataOffset + 2 * i] * 16 +
                                                           data[replyDataOffset + 2 * i + 1]),
                         "a global-state reply is its nibble pairs");
-    if (size > 0)
+    if (isDeliverable (data, size))
         fuzzExpect (harness->presets->parseGlobalState (juce::MidiMessage (data, (int) size)) ==
                         reply.has_value(),
                     "the model reads the reply as the record does");
@@ -414,7 +414,7 @@ juce::uint32 carriedCrc (const juce::uint8* message, size_t size)
 /** The reply as the sync reads it at its first step: it moves on only for a whole reply whose CRC checks. */
 void checkCurrentStateReply (const juce::uint8* data, size_t size)
 {
-    if (size == 0)
+    if (! isDeliverable (data, size))
         return;
     const juce::MidiMessage message (data, (int) size);
     const bool crcChecks =

@@ -657,7 +657,7 @@ private:
     void injectRaw()
     {
         const auto bytes = in.bytes ((size_t) in.byte());
-        if (! bytes.empty())
+        if (isDeliverable (bytes.data(), bytes.size()))
             inject (juce::MidiMessage (bytes.data(), (int) bytes.size()));
     }
 
@@ -688,7 +688,8 @@ private:
         auto bytes = DeviceMessages::bytesOf (heard[heard.size() - 1 - (size_t) back % heard.size()]);
         if (changeOneByte && ! bytes.empty())
             bytes[(size_t) offset % bytes.size()] = (juce::uint8) value;
-        inject (juce::MidiMessage (bytes.data(), (int) bytes.size()));
+        if (isDeliverable (bytes.data(), bytes.size()))
+            inject (juce::MidiMessage (bytes.data(), (int) bytes.size()));
     }
 
     void planFault()
