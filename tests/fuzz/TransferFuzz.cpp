@@ -529,13 +529,17 @@ private:
         fuzzExpect (calcCrc32 (checkedNibbles, recordNibbles) ==
                         readCrcNibbles (checkedNibbles.data() + recordNibbles),
                     "a completed download's record has a good CRC");
-        const auto record = fromNibbles (checkedNibbles, (int) recordNibbles);
+        const auto record = recordFrom (checkedNibbles);
         fuzzExpect (isDeviceRecord (record), "a completed download carries one of the device's records");
         const int patch = patchOf (record);
         fuzzExpect (holds (*model.place (current ? currentIndex : patch), record),
                     "a completed download's record is in the model");
     }
 
+    static Bytes recordFrom (const Bytes& checkedNibbles)
+    {
+        return fromNibbles (checkedNibbles, (int) recordNibbles);
+    }
     static int patchOf (const Bytes& record) { return (juce::int16) (record[0] | (record[1] << 8)); }
 
     bool isDeviceRecord (const Bytes& record) const
@@ -626,15 +630,19 @@ private:
             completedNow = true;
         }
 
-        // A record stored again leaves its preset as it was; any change is a completed download's.
+        // Any change is a completed download's: one the sync took, or one that stored the record its
+        // tail checked as the sync ended (the sync then takes no result). A record stored again
+        // changes nothing.
         const auto changed = model.takeChanged();
-        if (completedNow)
-            ++completions;
         for (int index : changed)
         {
-            fuzzExpect (completedNow, "a preset changes only when a download completes");
+            const bool stored =
+                completedNow || (! checked.empty() && holds (*model.place (index), recordFrom (checked)));
+            fuzzExpect (stored, "a preset changes only when a download completes");
             fuzzExpect (holdsDeviceRecord (index), "a changed preset holds one of the device's records");
         }
+        if (completedNow || ! changed.empty())
+            ++completions;
         fuzzExpect (syncOwner.results.size() <= 1, "the sync ends once");
         fuzzExpect (sentSinceEnd() == 0, "nothing is sent once the transfer has ended");
     }
