@@ -81,5 +81,5 @@ run_suite "$asan_build" "$@"
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-time_macros}"
 CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DSTROVANE_FUZZ=ON -DSTROVANE_SANITIZE=ON >/dev/null
-quiet_build "$fuzz_build" cmake --build "$fuzz_build" --parallel "$jobs" --target dispatcher_fuzz
-quiet_ctest "$fuzz_build" headless -L fuzz
+quiet_build "$fuzz_build" cmake --build "$fuzz_build" --parallel "$jobs" --target fuzz_targets
+quiet_ctest "$fuzz_build" headless --parallel "$jobs" -L fuzz

@@ -5,11 +5,13 @@
 
 #include "device/dispatch/MIDIMSGProcess.h"
 #include "device/link/MIDIManager.h"
+#include "fuzz/FuzzSupport.h"
 #include "model/DataManager.h"
 #include "model/PresetManager.h"
 #include "support/DevicePresetRecord.h"
 #include "support/EmulatedDevice.h"
 #include "support/InMemoryMidiBackend.h"
+#include "support/TestDisplay.h"
 #include "wire/InboundFrame.h"
 #include "wire/LoaderMessages.h"
 
@@ -115,6 +117,7 @@ void readEveryField (const juce::MidiMessage& message)
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
+    TestDisplay::keepOffEveryDisplay();
     harness = std::make_unique<Harness>();
     std::atexit ([] { harness.reset(); });
     return 0;
@@ -122,7 +125,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
 {
-    if (size == 0 || size > 65536)
+    if (! isDeliverable (data, size) || size > 65536)
         return 0;
     const juce::MidiMessage message (data, (int) size);
     harness->listener.expect (data, size);

@@ -1,5 +1,5 @@
-// Without libFuzzer: runs the fuzz target once over every file of the folders given, as a regression
-// test of the committed corpus.
+// Without libFuzzer: runs the fuzz target once over every file given and every file of the folders
+// given, as a regression test of the committed corpus (or to look at one input).
 
 #include <juce_core/juce_core.h>
 
@@ -13,16 +13,27 @@ int main (int argc, char** argv)
     if (LLVMFuzzerInitialize (&argc, &argv) != 0)
         return 1;
     int count = 0;
+    auto replay = [&count] (const juce::File& file)
+    {
+        juce::MemoryBlock contents;
+        if (! file.loadFileAsData (contents))
+            return false;
+        LLVMFuzzerTestOneInput (static_cast<const juce::uint8*> (contents.getData()), contents.getSize());
+        ++count;
+        return true;
+    };
     for (int i = 1; i < argc; ++i)
     {
-        for (const auto& entry : juce::RangedDirectoryIterator (juce::File (juce::String (argv[i])), false))
+        const auto given = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[i]));
+        if (given.existsAsFile())
         {
-            juce::MemoryBlock contents;
-            if (! entry.getFile().loadFileAsData (contents))
+            if (! replay (given))
                 return 1;
-            LLVMFuzzerTestOneInput (static_cast<const juce::uint8*> (contents.getData()), contents.getSize());
-            ++count;
+            continue;
         }
+        for (const auto& entry : juce::RangedDirectoryIterator (given, false))
+            if (! replay (entry.getFile()))
+                return 1;
     }
     std::fprintf (stderr, "replayed %d inputs\n", count);
     return count > 0 ? 0 : 1;

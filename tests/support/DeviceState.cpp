@@ -8,13 +8,27 @@ void put16 (Bytes& record, int offset, int value)
 {
     DevicePresetRecord::write16 (record, offset, value);
 }
+
+using Banks = decltype (DeviceState::banks);
+
+/** Every device starts with the same records: they are made once (a fuzz target makes a device per input). */
+const Banks& factoryRecords()
+{
+    static const Banks records = []
+    {
+        Banks made;
+        for (int bank = 0; bank < DeviceState::bankCount; ++bank)
+            for (int slot = 0; slot < DeviceState::slotsPerBank; ++slot)
+                made[(size_t) bank][(size_t) slot] = DevicePresetRecord::makeStored (bank, slot);
+        return made;
+    }();
+    return records;
+}
 } // namespace
 
 DeviceState::DeviceState()
+    : banks (factoryRecords())
 {
-    for (int bank = 0; bank < bankCount; ++bank)
-        for (int slot = 0; slot < slotsPerBank; ++slot)
-            banks[(size_t) bank][(size_t) slot] = DevicePresetRecord::makeStored (bank, slot);
     currentPreset = banks[0][0];
 
     const char* const firstStyles[] = { "Metal", "World", "Indie", "Country", "Rock",    "Funk",

@@ -57,6 +57,10 @@ void SyncOwner::handleCommandMessage (int id)
         beginSync();
         break;
     case MSG_TRANSFER_DONE:
+        // The sync posts its end once per request for a step past the last: a second one, posted
+        // before the first was taken, comes from a sync that has ended.
+        if (sync == nullptr)
+            break;
         results.push_back (id);
         stopPresetSync();
         MIDIManager::getInstance()->sendMessage (DeviceCommands::updateStateRequest());
@@ -64,6 +68,8 @@ void SyncOwner::handleCommandMessage (int id)
     case MSG_TRANSFER_ERROR:
     case MSG_TRANSFER_TIMEOUT:
     case MSG_DEVICE_NOT_FOUND:
+        if (sync == nullptr)
+            break;
         results.push_back (id);
         stopPresetSync();
         lastMessage = id == MSG_TRANSFER_ERROR     ? "Request error!"

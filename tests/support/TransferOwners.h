@@ -24,7 +24,8 @@ public:
 
 /** The connect-time sync's owner, answering its command messages as the main component does:
     242 shows the progress and asks for the next step, 244 restarts, 259 ends the sync and asks for
-    the update state, 260, 261 and 262 end it with their message (261 also closes the link). */
+    the update state, 260, 261 and 262 end it with their message (261 also closes the link). An end
+    that arrives once the sync is deleted is stale and ignored. */
 class SyncOwner : public juce::Component
 {
 public:

@@ -209,13 +209,15 @@ void RequestPreset::handleNameEntry (const juce::MidiMessage& message)
         return;
     }
 
+    const bool repeat = isRepeatOfLastReply (index + firstNameStep + 1);
     acceptReply();
     progress = step / (double) lastStep;
     step = index + firstNameStep + 1;
     if (index < storedStyleNames)
         ConstVar::getInstance()->setTypeName (
             index, styleNameFor (index, frame.rawTextUpToZero (nameEntryTextOffset)));
-    owner.postCommandMessage (MSG_PROGRESS);
+    if (! repeat)
+        owner.postCommandMessage (MSG_PROGRESS);
 }
 
 void RequestPreset::handleUserIrInfo (const juce::MidiMessage& message)
@@ -233,6 +235,7 @@ void RequestPreset::handleUserIrInfo (const juce::MidiMessage& message)
         return;
     }
 
+    const bool repeat = isRepeatOfLastReply (slot + 2);
     auto name = userIrName (frame);
     if (name.isEmpty())
         name = "User IR " + juce::String (slot + 1);
@@ -240,7 +243,8 @@ void RequestPreset::handleUserIrInfo (const juce::MidiMessage& message)
                        carriedCrc (message));
     step = slot + 2;
     acceptReply();
-    reportProgress();
+    if (! repeat)
+        reportProgress();
 }
 
 void RequestPreset::handleCloneInfo (const juce::MidiMessage& message)
@@ -256,6 +260,7 @@ void RequestPreset::handleCloneInfo (const juce::MidiMessage& message)
         return;
     }
 
+    const bool repeat = isRepeatOfLastReply (slot + firstCloneStep + 1);
     Trace::bytesInHex ("", message.getRawData(), (size_t) message.getRawDataSize());
     auto name = frame.rawTextUpToZero (cloneNameOffset);
     if (name.isEmpty())
@@ -264,7 +269,8 @@ void RequestPreset::handleCloneInfo (const juce::MidiMessage& message)
     nameSlotAlgorithm (moduleNameAt (ModuleIndex::AMP), ConstVar::cloneCodeBase + slot, name,
                        rawLe32 (frame, cloneChecksumOffset));
     acceptReply();
-    reportProgress();
+    if (! repeat)
+        reportProgress();
 }
 
 void RequestPreset::handleCurrentState (const juce::MidiMessage& message)
@@ -277,9 +283,11 @@ void RequestPreset::handleCurrentState (const juce::MidiMessage& message)
             reportProgress();
         return;
     }
+    const bool repeat = isRepeatOfLastReply (1);
     acceptReply();
     step = 1;
-    reportProgress();
+    if (! repeat)
+        reportProgress();
 }
 
 void RequestPreset::handleCommandMessage (int id)
@@ -318,6 +326,14 @@ bool RequestPreset::checkReplyCrc (const juce::MidiMessage& message)
         return false;
     const auto* raw = message.getRawData();
     return calcCrc32 (raw + InboundFrame::payloadOffset, (size_t) (size - 22)) == carriedCrc (message);
+}
+
+bool RequestPreset::isRepeatOfLastReply (int stepAfterReply) const noexcept
+{
+    // A device or its driver may send a reply twice. The copy is taken like the reply, but asking
+    // again for the step already asked for would have each copy of that answer ask twice more: the
+    // requests would double at every step.
+    return step == stepAfterReply;
 }
 
 void RequestPreset::acceptReply()

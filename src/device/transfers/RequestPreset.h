@@ -92,6 +92,9 @@ private:
     void handleCloneInfo (const juce::MidiMessage& message);
     void handleCurrentState (const juce::MidiMessage& message);
 
+    /** A good reply that leaves the step where it is: a copy of the reply just taken, which asks for
+        nothing more. */
+    bool isRepeatOfLastReply (int stepAfterReply) const noexcept;
     /** A good reply: timer 5 restarted, retries cleared. */
     void acceptReply();
     /** A wrong or unreadable reply: true when it may be asked again (one more retry); false once

@@ -144,6 +144,8 @@ void RequstPresetPerPackage::handleTail (const InboundFrame& frame)
     if (good)
     {
         silentTicks = 0;
+        // Stored as checked: a header arriving before the result is handled empties the buffer.
+        checkedNibbles = nibbles;
         postCommandMessage (MSG_DOWNLOAD_DONE);
     }
     else
@@ -245,9 +247,9 @@ bool RequstPresetPerPackage::checkCrc()
 void RequstPresetPerPackage::storePreset()
 {
     // A record cut short would be read as zeros and overwrite a slot: only whole ones are stored.
-    if (! holdsWholeRecord())
+    if (checkedNibbles.size() < (size_t) (recordNibbles + crcNibbles))
         return;
-    const auto bytes = fromNibbles (nibbles, decodeWindowNibbles);
+    const auto bytes = fromNibbles (checkedNibbles, decodeWindowNibbles);
     const auto record = PresetDump::fromBytes (bytes);
     if (! record)
         return;

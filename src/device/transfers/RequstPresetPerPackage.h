@@ -45,8 +45,8 @@ public:
     void sendDataAck (bool ok);
     /** The CRC carried by the last 8 nibble bytes matches the ones before; false with fewer than 8. */
     bool checkCrc();
-    /** Decodes the record and stores it into the model (the current preset, or the slot its own patch
-        number names). */
+    /** Decodes the record that passed the last good tail's check and stores it into the model (the
+        current preset, or the slot its own patch number names); nothing without one. */
     void storePreset();
 
     int getStage() const noexcept { return stage; }
@@ -59,6 +59,8 @@ public:
     int getPacketsReceived() const noexcept { return packetsReceived; }
     int getSilentTicks() const noexcept { return silentTicks; }
     const Bytes& getNibbles() const noexcept { return nibbles; }
+    /** What storePreset decodes: the nibbles the last good tail checked; empty before one. */
+    const Bytes& getCheckedNibbles() const noexcept { return checkedNibbles; }
 
 private:
     int target() const noexcept { return current == 1 ? 2 : 1; }
@@ -74,6 +76,8 @@ private:
     void send (const juce::MidiMessage& message);
 
     Bytes nibbles;
+    /** The nibbles as the last good tail found them, whole and with a matching CRC. */
+    Bytes checkedNibbles;
     int bank = 0;
     int slot = 0;
     int stage = 2; // 2 idle or tail received, 0 header received, 1 header acknowledged

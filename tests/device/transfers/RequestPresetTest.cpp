@@ -374,6 +374,51 @@ TEST_F (SyncTest, FailuresAndSilenceShareTheRetries)
     EXPECT_EQ (device->countReceived (storedRequest), 198 + 3);
 }
 
+TEST_F (SyncTest, AnEndPostedTwiceEndsTheSyncOnce)
+{
+    // The last reply and a timer expiry both ask for the step past the last before the owner has
+    // run, so the sync posts its end twice; the owner has deleted the sync at the first and takes
+    // the second for the stale message it is.
+    beginAt (RequestPreset::lastStep);
+    ASSERT_EQ (device->pumpReplies(), 1);
+    sync().timerCallback (RequestPreset::timerId);
+    exchange();
+
+    EXPECT_EQ (owner->results, (std::vector<int> { MSG_TRANSFER_DONE }));
+    EXPECT_EQ (owner->getSync(), nullptr);
+    EXPECT_EQ (countSent (CMD_UPDATE_STATE), 1);
+}
+
+TEST_F (SyncTest, RepliesThatComeTwiceAskForEachStepOnce)
+{
+    // Answering each copy would ask for the next step twice, and so each step after it twice as often.
+    struct Case
+    {
+        const char* what;
+        juce::uint32 reply;
+        int firstStep;
+        int requests;
+    };
+    const Case cases[] = {
+        { "user IR info, slots 14 to 19", CMD_USER_IR_DATA, 15, 6 },
+        { "clone info, all five", CMD_CLONE_INFO, RequestPreset::firstCloneStep, 5 },
+        { "name entries 55 to 60", CMD_NAME_ENTRY, RequestPreset::firstNameStep + 55, 6 },
+    };
+    device->setSilent (storedRequest, true); // the user IR steps end at the first download
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        owner = std::make_unique<SyncOwner>();
+        whole().faults().clearAll();
+        whole().faults().add (c.reply, DeviceFault::duplicate, FaultPlan::always);
+        const int before = device->countReceived (c.reply);
+        beginAt (c.firstStep);
+        exchange();
+        EXPECT_EQ (device->countReceived (c.reply) - before, c.requests);
+    }
+    EXPECT_EQ (owner->results, (std::vector<int> { MSG_TRANSFER_DONE }));
+}
+
 namespace
 {
 struct ShortReplyCase

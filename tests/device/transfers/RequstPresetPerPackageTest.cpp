@@ -160,6 +160,23 @@ TEST_F (PresetDownloadTest, RepeatedTailReportsOnce)
     EXPECT_EQ (owner.ids, (std::vector<int> { MSG_DOWNLOAD_DONE })) << "one preset, one result";
 }
 
+TEST_F (PresetDownloadTest, HeaderArrivingBehindAGoodTailDoesNotUndoTheDownload)
+{
+    // A late copy of the header, handled before the message loop has taken the good tail's result,
+    // starts the transfer afresh: the record that was checked is still the one stored.
+    whole().faults().add (0x13010005, DeviceFault::late);
+    download->request (0, 5, 0);
+    exchange();
+    ASSERT_EQ (whole().releaseHeld(), 1);
+    ASSERT_EQ (device->pumpReplies(), 1);
+    device->send (DeviceMessages::xferHeader (1, 0, 5, 1564, 64));
+    dispatch();
+    dispatch();
+
+    EXPECT_EQ (owner.ids, (std::vector<int> { MSG_DOWNLOAD_DONE }));
+    EXPECT_EQ (recordOf (*model().getPreset (0, 5)), whole().state().banks[0][5]);
+}
+
 TEST_F (PresetDownloadTest, TailWithAWrongCrcKeepsTheNibblesAndStoresNothing)
 {
     const auto before = recordOf (*model().getPreset (1, 20));

@@ -1,0 +1,222 @@
+// Writes the seeds of the records and transfers fuzz targets into records/ and transfers/ of the corpus
+// folder given: real records and reply frames from the emulated device's builders, and short runs of
+// the transfers target's steps.
+//
+//   fuzz_seed_writer <source>/tests/fuzz/corpus
+
+#include "support/DeviceMessages.h"
+#include "support/DevicePresetRecord.h"
+#include "support/DeviceState.h"
+#include "support/FirmwareImageBuilder.h"
+#include "support/MessageBytes.h"
+#include "wire/DeviceCommands.h"
+
+#include <cstdio>
+#include <initializer_list>
+
+namespace
+{
+// The records target's readers (its first byte).
+enum Reader : juce::uint8
+{
+    presetRecord,
+    presetRecordUserCabsReplaced,
+    globalState,
+    drumState,
+    currentStateReply,
+    firmwareFile
+};
+
+// The transfers target's scenarios and steps.
+enum Scenario : juce::uint8
+{
+    storedDownload,
+    currentDownload,
+    syncAtStep,
+    wholeSync
+};
+
+enum Step : juce::uint8
+{
+    deliver = 0,
+    deliverOnly = 3,
+    deliverRounds = 4,
+    downloadTimer = 5,
+    syncTimer = 6,
+    deviceResend = 7,
+    releaseHeld = 8,
+    planFault = 9,
+    repeatHeard = 10,
+    repeatHeardChanged = 11,
+    transferFrame = 12,
+    syncReply = 13,
+    rawMessage = 14,
+    settleOrAbandon = 15
+};
+
+// Indexes into the target's tables.
+constexpr juce::uint8 storedHeaderCode = 0, storedDataCode = 1, storedTailCode = 2, currentHeaderCode = 3,
+                      currentStateCode = 6, nameEntryCode = 9;
+constexpr juce::uint8 headerStage = 0, dataStage = 1, tailStage = 2;
+constexpr juce::uint8 silent = 1, late = 2, corruptData = 4, corruptCrc = 5, truncate = 6, misaddress = 7,
+                      misnumber = 8, duplicate = 9;
+
+Bytes join (std::initializer_list<Bytes> parts)
+{
+    Bytes joined;
+    for (const auto& part : parts)
+        joined.insert (joined.end(), part.begin(), part.end());
+    return joined;
+}
+
+juce::File folder;
+
+void write (const char* target, const char* name, const Bytes& bytes)
+{
+    auto file = folder.getChildFile (target).getChildFile (name);
+    file.getParentDirectory().createDirectory();
+    if (! file.replaceWithData (bytes.data(), bytes.size()))
+        std::fprintf (stderr, "cannot write %s\n", file.getFullPathName().toRawUTF8());
+}
+
+void writeRecordSeeds()
+{
+    const DeviceState state;
+    const auto& stored = state.banks[0][3];
+    write ("records", "preset-0-3", join ({ { presetRecord }, stored }));
+    write ("records", "preset-776-bytes",
+           join ({ { presetRecord }, Bytes (stored.begin(), stored.begin() + 776) }));
+
+    // A user IR cabinet, footswitch and pedal targets, a position and a style out of range, odd texts.
+    auto odd = state.banks[1][7];
+    DevicePresetRecord::write32 (odd, DevicePresetRecord::codeOffset + 4 * 4, 0x0A100003);
+    DevicePresetRecord::write16 (odd, DevicePresetRecord::ctrlOffset, 9);
+    DevicePresetRecord::write16 (odd, DevicePresetRecord::expModuleOffset, -7);
+    DevicePresetRecord::write16 (odd, DevicePresetRecord::positionOffset + 2, 12);
+    DevicePresetRecord::write16 (odd, DevicePresetRecord::typeOffset, 60);
+    DevicePresetRecord::write16 (odd, 0, 250);
+    DevicePresetRecord::writeFloat (odd, DevicePresetRecord::paramOffset, 1.0e-40f);
+    odd[DevicePresetRecord::nameOffset + 3] = 0x07;
+    write ("records", "preset-user-ir-out-of-range", join ({ { presetRecordUserCabsReplaced }, odd }));
+    write ("records", "preset-user-ir-kept", join ({ { presetRecord }, odd }));
+
+    const auto global = state.globalStateRecord();
+    write ("records", "global-state", join ({ { globalState }, global }));
+    write ("records", "global-state-reply",
+           join ({ { globalState }, bytesOf (DeviceMessages::globalState (global)) }));
+
+    const auto current = state.currentStateRecord();
+    write ("records", "current-state", join ({ { drumState }, current }));
+    const auto reply = bytesOf (DeviceMessages::currentState (current));
+    write ("records", "current-state-reply-drum", join ({ { drumState }, reply }));
+    write ("records", "current-state-reply", join ({ { currentStateReply }, reply }));
+    write (
+        "records", "current-state-reply-bad-crc",
+        join ({ { currentStateReply }, bytesOf (DeviceMessages::frame (CMD_CURRENT_STATE, Bytes (28, 1))) }));
+
+    write ("records", "firmware", join ({ { firmwareFile }, FirmwareImageBuilder().build() }));
+    write ("records", "firmware-section-at",
+           join ({ { firmwareFile },
+                   FirmwareImageBuilder().withSectionAt (16, 300, Bytes (40, 0x33)).build() }));
+    write ("records", "firmware-truncated",
+           join ({ { firmwareFile }, FirmwareImageBuilder().truncatedTo (90).build() }));
+}
+
+/** A transfer frame step: target 1 or 2, the stage's index, the payload. */
+Bytes frameStep (int target, juce::uint8 stage, const Bytes& payload)
+{
+    return join (
+        { { transferFrame, (juce::uint8) (target - 1), stage, (juce::uint8) payload.size() }, payload });
+}
+
+void writeTransferSeeds()
+{
+    const Bytes run = { deliverRounds, 31, deliverRounds, 31 };
+    write ("transfers", "stored-download", join ({ { storedDownload, 1, 7 }, run }));
+    write ("transfers", "current-download", join ({ { currentDownload, 3, 40 }, run }));
+    write ("transfers", "sync-bank-1", join ({ { syncAtStep, 0, 21 }, run, run }));
+    write ("transfers", "sync-current-preset", join ({ { syncAtStep, 0, 219 }, run, run }));
+    write ("transfers", "sync-user-ir", join ({ { syncAtStep, 0, 1 }, run }));
+    write ("transfers", "sync-clones-and-names", join ({ { syncAtStep, 0, 220 }, run, run, run }));
+    write ("transfers", "sync-last-name", join ({ { syncAtStep, 1, 29 }, run }));
+    write ("transfers", "sync-start", join ({ { wholeSync, 0, 0 }, run, run }));
+
+    write ("transfers", "duplicate-header",
+           join ({ { storedDownload, 0, 5, planFault, storedHeaderCode, duplicate, 0 }, run }));
+    write ("transfers", "late-header",
+           join ({ { storedDownload, 0, 5, planFault, storedHeaderCode, late, 0, deliver, releaseHeld, 0 },
+                   run }));
+    write ("transfers", "misnumbered-packet",
+           join ({ { storedDownload, 1, 2, planFault, storedDataCode, misnumber, 8 },
+                   run,
+                   { deviceResend },
+                   run }));
+    write ("transfers", "corrupt-crc",
+           join ({ { syncAtStep, 0, 130, planFault, storedDataCode, corruptCrc, 0 }, run }));
+    write ("transfers", "corrupt-data",
+           join ({ { storedDownload, 0, 9, planFault, storedDataCode, corruptData, 4 }, run }));
+    write ("transfers", "truncated-tail",
+           join ({ { storedDownload, 0, 9, planFault, storedTailCode, truncate, 0 }, run }));
+    write ("transfers", "misaddressed-current-header",
+           join ({ { currentDownload, 0, 1, planFault, currentHeaderCode, misaddress, 0 }, run }));
+    write ("transfers", "duplicate-tail",
+           join ({ { syncAtStep, 0, 30, planFault, storedTailCode, duplicate, 0 }, run }));
+    write ("transfers", "lost-packet-then-timers",
+           join ({ { storedDownload, 0, 11, planFault, storedDataCode, silent, 12 },
+                   run,
+                   { downloadTimer, downloadTimer, downloadTimer, downloadTimer, downloadTimer } }));
+    write ("transfers", "silent-sync-timers",
+           join ({ { syncAtStep, 0, 0, planFault, currentStateCode, silent, 0x80 },
+                   run,
+                   { syncTimer, syncTimer, syncTimer, syncTimer, deliver } }));
+    write ("transfers", "late-name-entry",
+           join ({ { syncAtStep, 0, 40, planFault, nameEntryCode, late, 0 }, run, { releaseHeld, 0 }, run }));
+
+    // Frames from the device that were not asked for, whole and repeated, between the device's own.
+    const DeviceState state;
+    const auto stream = DeviceMessages::transferNibbles (state.banks[0][4]);
+    Bytes injected = { storedDownload, 0, 4, deliver };
+    injected = join ({ injected, frameStep (1, headerStage, { 0, 4, 12, 28, 0, 64 }) });
+    for (int packet = 0; packet < 2; ++packet)
+    {
+        Bytes payload = { 0, 4, 0, (juce::uint8) packet };
+        payload.insert (payload.end(), stream.begin() + 64 * packet, stream.begin() + 64 * (packet + 1));
+        injected = join ({ injected, frameStep (1, dataStage, payload), { deliver } });
+    }
+    injected =
+        join ({ injected, frameStep (1, tailStage, { 0, 4, 0, 25 }), run, { repeatHeard, 3, 0, 0 }, run });
+    write ("transfers", "injected-frames", injected);
+
+    write (
+        "transfers", "repeated-and-changed",
+        join ({ { syncAtStep, 0, 121, deliverRounds, 10, repeatHeard, 2, 0, 0, repeatHeardChanged, 5, 20, 3 },
+                run }));
+    write ("transfers", "sync-replies-out-of-turn",
+           join ({ { syncAtStep, 0, 60, deliver, syncReply, 0x80 | 1, 8 },
+                   Bytes (8, 0),
+                   { syncReply, 0, 4, 0, 0, 1, 0, deliver, rawMessage, 3, 0xF0, 0x7E, 0xF7 },
+                   run }));
+    write ("transfers", "header-after-good-tail",
+           join ({ { storedDownload, 0, 5, planFault, storedTailCode, late, 0 },
+                   run,
+                   { releaseHeld, 0, deliverOnly },
+                   frameStep (1, headerStage, { 0, 5, 12, 28, 0, 64 }),
+                   { settleOrAbandon, 1 },
+                   run }));
+    write ("transfers", "abandoned",
+           join ({ { storedDownload, 1, 50, deliverRounds, 12, settleOrAbandon, 0 }, run }));
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf (stderr, "usage: fuzz_seed_writer <source>/tests/fuzz/corpus\n");
+        return 1;
+    }
+    folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[1]));
+    writeRecordSeeds();
+    writeTransferSeeds();
+    return 0;
+}
