@@ -84,8 +84,7 @@ struct Harness
         MIDIManager::deleteInstance();
         device.reset();
         MidiPortBackend::install (nullptr);
-        juce::DeletedAtShutdown::deleteAll();
-        juce::MessageManager::deleteInstance();
+        shutDownFramework();
     }
 
     std::shared_ptr<InMemoryMidiBackend> backend;
@@ -118,6 +117,7 @@ void readEveryField (const juce::MidiMessage& message)
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     TestDisplay::keepOffEveryDisplay();
+    AbortOnJuceAssertion::install();
     harness = std::make_unique<Harness>();
     std::atexit ([] { harness.reset(); });
     return 0;

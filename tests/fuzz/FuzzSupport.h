@@ -1,6 +1,10 @@
 #pragma once
 
+#include "model/DataManager.h"
+#include "model/PresetManager.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_events/juce_events.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,4 +29,40 @@ inline bool isDeliverable (const juce::uint8* bytes, size_t size)
     if (size > 3 || bytes[0] >= 0xF0)
         return true;
     return bytes[0] >= 0x80 && (size_t) juce::MidiMessage::getMessageLengthFromFirstByte (bytes[0]) == size;
+}
+
+/** A JUCE assertion while a target runs is a fault like a crash: the target aborts, so that the fuzzer
+    keeps the input. Other messages go to the debug output as without a logger. */
+class AbortOnJuceAssertion : public juce::Logger
+{
+public:
+    /** Installs one for the life of the process (assertions can fire while statics are destroyed). */
+    static void install()
+    {
+        static auto* logger = new AbortOnJuceAssertion();
+        juce::Logger::setCurrentLogger (logger);
+    }
+
+    void logMessage (const juce::String& message) override
+    {
+        if (! message.startsWith ("JUCE Assertion failure in "))
+        {
+            juce::Logger::outputDebugString (message);
+            return;
+        }
+        std::fprintf (stderr, "%s\n", message.toRawUTF8());
+        std::fflush (stderr);
+        std::abort();
+    }
+};
+
+/** The end of a target's process, once its own objects are gone. The catalogue and the presets hold
+    components, which ask for the desktop as they go: they are deleted while it is still there, before
+    the framework's shut-down list (which deletes the desktop) would make a new one. */
+inline void shutDownFramework()
+{
+    DataManager::deleteInstance();
+    PresetManager::deleteInstance();
+    juce::DeletedAtShutdown::deleteAll();
+    juce::MessageManager::deleteInstance();
 }

@@ -112,8 +112,7 @@ struct Harness
         MIDIMSGProcess::deleteInstance();
         MIDIManager::deleteInstance();
         MidiPortBackend::install (nullptr);
-        juce::DeletedAtShutdown::deleteAll();
-        juce::MessageManager::deleteInstance();
+        shutDownFramework();
     }
 
     PresetManager* presets = nullptr;
@@ -525,6 +524,7 @@ void checkFirmwareFile (const juce::uint8* data, size_t size)
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     TestDisplay::keepOffEveryDisplay();
+    AbortOnJuceAssertion::install();
     harness = std::make_unique<Harness>();
     std::atexit ([] { harness.reset(); });
     return 0;

@@ -734,6 +734,7 @@ std::unique_ptr<Model> model;
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     TestDisplay::keepOffEveryDisplay();
+    AbortOnJuceAssertion::install();
     juce::MessageManager::getInstance();
     model = std::make_unique<Model>();
     std::atexit (
@@ -742,8 +743,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
             model.reset();
             MIDIMSGProcess::deleteInstance();
             MIDIManager::deleteInstance();
-            juce::DeletedAtShutdown::deleteAll();
-            juce::MessageManager::deleteInstance();
+            shutDownFramework();
         });
     return 0;
 }
