@@ -11,7 +11,6 @@
 #include "support/DevicePresetRecord.h"
 #include "support/EmulatedDevice.h"
 #include "support/InMemoryMidiBackend.h"
-#include "support/TestDisplay.h"
 #include "wire/InboundFrame.h"
 #include "wire/LoaderMessages.h"
 
@@ -116,8 +115,7 @@ void readEveryField (const juce::MidiMessage& message)
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    TestDisplay::keepOffEveryDisplay();
-    AbortOnJuceAssertion::install();
+    prepareFuzzProcess();
     harness = std::make_unique<Harness>();
     std::atexit ([] { harness.reset(); });
     return 0;

@@ -2,6 +2,7 @@
 
 #include "model/DataManager.h"
 #include "model/PresetManager.h"
+#include "support/TestDisplay.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
@@ -65,4 +66,11 @@ inline void shutDownFramework()
     PresetManager::deleteInstance();
     juce::DeletedAtShutdown::deleteAll();
     juce::MessageManager::deleteInstance();
+}
+
+/** What every target does first: it runs on no display, and a JUCE assertion aborts it. */
+inline void prepareFuzzProcess()
+{
+    TestDisplay::keepOffEveryDisplay();
+    AbortOnJuceAssertion::install();
 }

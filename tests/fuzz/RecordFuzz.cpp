@@ -22,7 +22,6 @@
 #include "model/ValueText.h"
 #include "support/InMemoryMidiBackend.h"
 #include "support/MessageLoop.h"
-#include "support/TestDisplay.h"
 #include "wire/DeviceCommands.h"
 #include "wire/SysExFrame.h"
 
@@ -523,8 +522,7 @@ void checkFirmwareFile (const juce::uint8* data, size_t size)
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    TestDisplay::keepOffEveryDisplay();
-    AbortOnJuceAssertion::install();
+    prepareFuzzProcess();
     harness = std::make_unique<Harness>();
     std::atexit ([] { harness.reset(); });
     return 0;

@@ -32,7 +32,6 @@
 #include "support/InMemoryMidiBackend.h"
 #include "support/MessageBytes.h"
 #include "support/MessageLoop.h"
-#include "support/TestDisplay.h"
 #include "support/TransferOwners.h"
 #include "wire/DeviceCommands.h"
 #include "wire/InboundFrame.h"
@@ -733,8 +732,7 @@ std::unique_ptr<Model> model;
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    TestDisplay::keepOffEveryDisplay();
-    AbortOnJuceAssertion::install();
+    prepareFuzzProcess();
     juce::MessageManager::getInstance();
     model = std::make_unique<Model>();
     std::atexit (
