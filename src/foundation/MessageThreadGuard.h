@@ -20,10 +20,10 @@ public:
     MessageThreadGuard();
     ~MessageThreadGuard();
 
+private:
     /** True on the message thread or on a thread holding its lock, or when there is no message loop. */
     static bool callerHasAccess() noexcept;
 
-private:
     std::unique_ptr<juce::MessageManagerLock> lastResort;
 
     JUCE_DECLARE_NON_COPYABLE (MessageThreadGuard)

@@ -11,17 +11,12 @@ namespace
 constexpr int printableFirst = 0x20;
 constexpr int printableLast = 0x7E;
 
-juce::String paramKey (int p)
-{
-    return SharedKeys::withSuffix (SharedKeys::params, juce::String (p));
-}
-
 int intOf (const juce::ValueTree& tree, const juce::String& key)
 {
     return ValueText::toInt (tree, key, 0);
 }
 
-float floatOf (const juce::ValueTree& tree, const juce::String& key)
+float floatOf (const juce::ValueTree& tree, const juce::Identifier& key)
 {
     return ValueText::toFloat (tree[key].toString());
 }
@@ -91,7 +86,7 @@ PresetDump PresetDump::fromPreset (PresetModel& preset)
         const auto module = tree.getChildWithProperty (SharedKeys::effectModuleName, name);
         dump.codes[(size_t) m] = (juce::uint32) intOf (module, SharedKeys::effectCode);
         for (int p = 0; p < parametersPerModule; ++p)
-            dump.parameters[(size_t) m][(size_t) p] = floatOf (module, paramKey (p));
+            dump.parameters[(size_t) m][(size_t) p] = floatOf (module, SharedKeys::paramKey (p));
         dump.states[(size_t) m] = (juce::int16) (intOf (module, SharedKeys::effectState) & 0xFF);
     }
 

@@ -12,7 +12,6 @@
 namespace
 {
 constexpr int expSlotCount = 3;
-constexpr int deviceMidiChannel = 2;
 constexpr int switchStateController = 48;
 constexpr int controlOn = 0;
 constexpr int controlOff = 127;
@@ -141,8 +140,7 @@ void PresetModel::loadFromXml (const juce::XmlElement& element)
         {
             if (parameter->isTextElement())
                 continue;
-            const auto key =
-                SharedKeys::withSuffix (SharedKeys::params, juce::String (parameter->getIntAttribute ("ID")));
+            const auto key = SharedKeys::paramKey (parameter->getIntAttribute ("ID"));
             const auto value = (float) parameter->getDoubleAttribute ("value", 0.0);
             moduleTree.setProperty (key, ValueText::fromFloat (value), nullptr);
         }
@@ -320,8 +318,8 @@ void PresetModel::sendModuleChange (int kind, const Bytes& data)
     {
         // The device reads the controller the other way round: 0 switches the module on.
         const bool on = ! data.empty() && data[0] != 0;
-        DeviceSender::send (juce::MidiMessage::controllerEvent (
-            deviceMidiChannel, switchStateController + kind, on ? controlOn : controlOff));
+        DeviceSender::send (
+            DeviceCommands::controlChange (switchStateController + kind, on ? controlOn : controlOff));
     }
     else if (kind >= ModuleChangeKind::effectSelect && kind < ModuleChangeKind::paramValue)
     {
@@ -443,7 +441,7 @@ void PresetModel::replaceUserCabinet (juce::ValueTree cabinet)
     cabinet.setProperty (SharedKeys::effectName, first->name, nullptr);
     cabinet.setProperty (SharedKeys::effectCode, juce::String (first->code), nullptr);
     cabinet.setProperty (SharedKeys::effectState, "0", nullptr);
-    cabinet.setProperty (SharedKeys::withSuffix (SharedKeys::params, "1"), "50", nullptr);
+    cabinet.setProperty (SharedKeys::paramKey (1), "50", nullptr);
     setIntValue (SharedKeys::ppIRNum, 0);
     tree.removeProperty (SharedKeys::ppIRName, nullptr);
     tree.removeProperty (SharedKeys::ppIRCRC, nullptr);

@@ -13,6 +13,8 @@ constexpr int presetAuthorLength = 20;
 constexpr int styleNameLength = 10;
 constexpr int presetNotesLength = 50;
 constexpr int slotNameLength = 16;
+constexpr int channelTwoControlChange = 0xB1;
+constexpr int channelTwoProgramChange = 0xC1;
 
 juce::MidiMessage write16 (int code, int value)
 {
@@ -111,6 +113,16 @@ void appendRawText (Bytes& body, const juce::String& text, int length)
         }
     }
     body.insert (body.end(), (size_t) (length - written), 0);
+}
+
+juce::MidiMessage controlChange (int controller, int value)
+{
+    return juce::MidiMessage (channelTwoControlChange, controller & 0xFF, value & 0xFF);
+}
+
+juce::MidiMessage programChange (int program)
+{
+    return juce::MidiMessage (channelTwoProgramChange, program & 0xFF);
 }
 
 juce::MidiMessage ctrlAssign (int item, int target)

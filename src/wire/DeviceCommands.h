@@ -110,6 +110,10 @@ constexpr int presetXferCode (int target, int stage)
 /** True for the codes of CMD_GLOBAL_VALUE. */
 bool isGlobalValueCode (int code);
 
+// Channel messages, on MIDI channel 2 (status B1 and C1).
+juce::MidiMessage controlChange (int controller, int value);
+juce::MidiMessage programChange (int program);
+
 // Footswitch and expression pedal.
 /** A footswitch item 0-5 assigned to a module index 0-8, or to 0xFFFF for none. */
 juce::MidiMessage ctrlAssign (int item, int target);

@@ -2,6 +2,7 @@
 
 #include "model/DataManager.h"
 #include "model/PresetManager.h"
+#include "support/JuceAssertionLogger.h"
 #include "support/TestDisplay.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -46,7 +47,7 @@ public:
 
     void logMessage (const juce::String& message) override
     {
-        if (! message.startsWith ("JUCE Assertion failure in "))
+        if (! JuceAssertionLogger::isAssertionLine (message))
         {
             juce::Logger::outputDebugString (message);
             return;

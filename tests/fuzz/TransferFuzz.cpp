@@ -57,7 +57,7 @@ constexpr int headerAckOkOffset = 15;
 
 juce::uint32 xferCode (int target, int stage)
 {
-    return 0x13000000u | ((juce::uint32) target << 16) | (juce::uint32) stage;
+    return (juce::uint32) DeviceCommands::presetXferCode (target, stage);
 }
 
 juce::uint32 commandOf (const juce::MidiMessage& message)

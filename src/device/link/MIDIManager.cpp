@@ -51,12 +51,12 @@ void MIDIManager::sendWrite (int command, const Bytes& data, int count)
 
 void MIDIManager::sendControlChange (int controller, int value)
 {
-    sendMessage (juce::MidiMessage (0xB1, controller & 0xFF, value & 0xFF));
+    sendMessage (DeviceCommands::controlChange (controller, value));
 }
 
 void MIDIManager::sendProgramChange (int program)
 {
-    sendMessage (juce::MidiMessage (0xC1, program & 0xFF));
+    sendMessage (DeviceCommands::programChange (program));
 }
 
 void MIDIManager::requestClose()
