@@ -144,7 +144,7 @@ bool RequstPresetPerPackage::repeatsTheAcceptedHeader (const InboundFrame& frame
 
 void RequstPresetPerPackage::handleData (const InboundFrame& frame)
 {
-    // A packet answers the acknowledgement sent last: it can only be the one that asked for.
+    // A packet answers the acknowledgement sent last: only the packet that acknowledgement asked for.
     if (phase != Phase::receiving || stage != 1 || packetsAcknowledged != packetsReceived ||
         frame.getPayloadSize() < numberedFields || ! isForThisPlace (frame))
         return;
@@ -345,5 +345,7 @@ bool RequstPresetPerPackage::storePreset()
 
 void RequstPresetPerPackage::send (const juce::MidiMessage& message)
 {
-    MIDIManager::getInstance()->sendMessage (message);
+    // Once the tail is taken or the download has ended, the device is owed nothing more.
+    if (isTakingMessages())
+        MIDIManager::getInstance()->sendMessage (message);
 }
