@@ -18,7 +18,10 @@ enum class DeviceFault
     truncate,    // the payload cut to half its length
     misaddress,  // transfer messages: the bank byte of another bank
     misnumber,   // transfer messages: packet number or count one higher
-    duplicate    // sent twice
+    duplicate,   // sent twice
+    // Sent, and a copy held back until the test releases it (DeviceBehaviour::releaseHeld): a repeat
+    // that arrives after later messages.
+    lateCopy
 };
 
 /** The misbehaviour planned for the device's messages, keyed by the command code of the message
