@@ -28,8 +28,7 @@
     framework hands them to the focused component, or to the modal component that blocks it. A press
     brings its window to the front with the focus, as on the desktop, and the framework focuses the
     component. A key while no window of the program has the focus is a test failure: the player has
-    to click into a window first (after a click into a pop-up menu, the menu had the focus and took
-    it away with it).
+    to click into a window first.
 
     Pop-up menus are windows of their own. The driver finds the open one and its items by their text
     (clickMenuItem), and waits before clicking into a menu until it has been open for 300 ms: the
