@@ -5,13 +5,58 @@ namespace
 // The program's translation files hold a few hundred lines; anything far beyond is not one of them.
 constexpr juce::int64 largestTranslationFile = 1024 * 1024;
 
-bool startsWithUtf16Mark (const juce::MemoryBlock& data)
+bool startsWithUtf16Mark (const juce::MemoryBlock& data, bool& bigEndian)
 {
     if (data.getSize() < 2)
         return false;
     const auto first = (juce::uint8) data[0];
     const auto second = (juce::uint8) data[1];
-    return (first == 0xff && second == 0xfe) || (first == 0xfe && second == 0xff);
+    bigEndian = first == 0xfe && second == 0xff;
+    return bigEndian || (first == 0xff && second == 0xfe);
+}
+
+bool isHighSurrogate (juce::uint32 unit)
+{
+    return unit >= 0xd800 && unit <= 0xdbff;
+}
+
+bool isLowSurrogate (juce::uint32 unit)
+{
+    return unit >= 0xdc00 && unit <= 0xdfff;
+}
+
+// UTF-16 after its byte-order mark: whole code units, no NUL, every surrogate in a pair. Decoded
+// here because the framework's own decoding keeps the halves of a pair apart.
+bool decodeUtf16 (const juce::MemoryBlock& data, bool bigEndian, juce::String& text)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (data.getData());
+    const auto size = data.getSize();
+    if (size % 2 != 0)
+        return false;
+
+    juce::String result;
+    result.preallocateBytes (size * 2);
+    for (size_t i = 2; i < size; i += 2)
+    {
+        const auto unitAt = [bytes, bigEndian] (size_t at)
+        {
+            return bigEndian ? (juce::uint32) ((bytes[at] << 8) | bytes[at + 1])
+                             : (juce::uint32) ((bytes[at + 1] << 8) | bytes[at]);
+        };
+        auto unit = unitAt (i);
+        if (unit == 0 || isLowSurrogate (unit))
+            return false;
+        if (isHighSurrogate (unit))
+        {
+            if (i + 3 >= size || ! isLowSurrogate (unitAt (i + 2)))
+                return false;
+            unit = 0x10000 + ((unit - 0xd800) << 10) + (unitAt (i + 2) - 0xdc00);
+            i += 2;
+        }
+        result += juce::String::charToString ((juce::juce_wchar) unit);
+    }
+    text = result;
+    return true;
 }
 
 // The framework would assert on bytes that are not UTF-8; such a file is no translation.
@@ -24,16 +69,15 @@ bool readText (const juce::File& file, juce::String& text)
     if (! file.loadFileAsData (data) || data.getSize() == 0)
         return false;
 
-    if (! startsWithUtf16Mark (data))
-    {
-        const auto* bytes = static_cast<const char*> (data.getData());
-        const auto size = (int) data.getSize();
-        if (std::memchr (bytes, 0, (size_t) size) != nullptr ||
-            ! juce::CharPointer_UTF8::isValidString (bytes, size))
-            return false;
-    }
+    if (bool bigEndian = false; startsWithUtf16Mark (data, bigEndian))
+        return decodeUtf16 (data, bigEndian, text);
 
-    text = juce::String::createStringFromData (data.getData(), (int) data.getSize());
+    const auto* bytes = static_cast<const char*> (data.getData());
+    const auto size = (int) data.getSize();
+    if (std::memchr (bytes, 0, (size_t) size) != nullptr ||
+        ! juce::CharPointer_UTF8::isValidString (bytes, size))
+        return false;
+    text = juce::String::createStringFromData (data.getData(), size);
     return true;
 }
 } // namespace

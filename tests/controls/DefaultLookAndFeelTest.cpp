@@ -260,7 +260,8 @@ enum class BadFile
     notUtf8,
     binary,
     tooLarge,
-    noEntries
+    noEntries,
+    brokenUtf16
 };
 
 void writeBadFile (const juce::File& file, BadFile kind)
@@ -297,12 +298,21 @@ void writeBadFile (const juce::File& file, BadFile kind)
     case BadFile::noEntries:
         file.replaceWithText ("<html><body>not found</body></html>\n");
         return;
+    case BadFile::brokenUtf16:
+    {
+        // A byte-order mark, lone surrogates and an odd length.
+        const unsigned char bytes[] = {
+            0xff, 0xfe, '"', 0, 0x00, 0xd8, '"', 0, 0x00, 0xdc, 0x00, 0xdc, 0x41
+        };
+        file.replaceWithData (bytes, sizeof (bytes));
+        return;
+    }
     }
 }
 
 std::string badFileName (const ::testing::TestParamInfo<BadFile>& info)
 {
-    const char* names[] = { "Missing", "Empty", "NotUtf8", "Binary", "TooLarge", "NoEntries" };
+    const char* names[] = { "Missing", "Empty", "NotUtf8", "Binary", "TooLarge", "NoEntries", "BrokenUtf16" };
     return names[(int) info.param];
 }
 
@@ -344,8 +354,28 @@ TEST_P (BrokenTranslation, LeavesTheEnglishTextsAndTheLookStillWorks)
 
 INSTANTIATE_TEST_SUITE_P (BadFiles, BrokenTranslation,
                           ::testing::Values (BadFile::missing, BadFile::empty, BadFile::notUtf8,
-                                             BadFile::binary, BadFile::tooLarge, BadFile::noEntries),
+                                             BadFile::binary, BadFile::tooLarge, BadFile::noEntries,
+                                             BadFile::brokenUtf16),
                           badFileName);
+
+TEST_F (TranslationFixture, AUtf16FileIsReadWithCharactersBeyondTheBasicPlane)
+{
+    const auto folder = TestPaths::makeScratchFolder ("utf16-translation");
+    const auto file = folder.getChildFile ("SimplifiedChinese.lng");
+    // "Search" = "搜索𠀀" in UTF-16, little-endian, after its byte-order mark.
+    const auto text =
+        juce::String::fromUTF8 ("language: Simplified Chinese\n\"Search\" = \"搜索\xf0\xa0\x80\x80\"\n");
+    juce::MemoryOutputStream bytes;
+    bytes.writeByte ((char) 0xff);
+    bytes.writeByte ((char) 0xfe);
+    for (auto* p = text.toUTF16().getAddress(); *p != 0; ++p)
+        bytes.writeShort ((short) *p);
+    file.replaceWithData (bytes.getData(), bytes.getDataSize());
+
+    ASSERT_TRUE (Translation::install (file));
+    EXPECT_EQ (TRANS ("Search"), juce::String::fromUTF8 ("搜索\xf0\xa0\x80\x80"));
+    folder.deleteRecursively();
+}
 
 TEST_F (TranslationFixture, AnImageNameTranslatedIntoAPathIsNotFollowed)
 {
