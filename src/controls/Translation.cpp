@@ -59,7 +59,7 @@ bool decodeUtf16 (const juce::MemoryBlock& data, bool bigEndian, juce::String& t
     return true;
 }
 
-// The framework would assert on bytes that are not UTF-8; such a file is no translation.
+// Bytes that are not UTF-8 make no translation (the framework would read them as a Windows code page).
 bool readText (const juce::File& file, juce::String& text)
 {
     if (! file.existsAsFile() || file.getSize() > largestTranslationFile)

@@ -231,6 +231,23 @@ TEST_P (LanguageChoice, InstallsTheTranslationAndStoresTheChoice)
 INSTANTIATE_TEST_SUITE_P (LanguageTable, LanguageChoice, ::testing::ValuesIn (languageCases),
                           [] (const auto& info) { return std::string (info.param.name); });
 
+TEST_F (TranslationFixture, AnUnreadableSettingsStoreCountsAsAnEmptyOne)
+{
+    const auto storeFile = openSettings()->getUserSettings()->getFile();
+    storeFile.getParentDirectory().createDirectory();
+    const unsigned char garbage[] = {
+        '<', 'P', 'R', 'O', 'P', 'E', 'R', 'T', 'I', 'E', 'S', 0xff, 0x00, 0xc3
+    };
+    ASSERT_TRUE (storeFile.replaceWithData (garbage, sizeof (garbage)));
+    const ScopedLocale locale ({ nullptr, nullptr, nullptr, "zh_CN.UTF-8" });
+
+    const DefaultLookAndFeel look;
+    EXPECT_EQ (look.getLanguage(), UiLanguage::chinese);
+    EXPECT_EQ (TRANS ("Search"), chineseSearch);
+    EXPECT_EQ (storedSetting (SharedKeys::language), juce::String ("cn"));
+    EXPECT_EQ (storedSetting (SharedKeys::license), std::nullopt);
+}
+
 TEST (SystemLanguageTest, CodeOfALocaleName)
 {
     const std::pair<const char*, const char*> cases[] = {
