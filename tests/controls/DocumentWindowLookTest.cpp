@@ -4,6 +4,7 @@
 #include "controls/Translation.h"
 
 #include "support/ControlTestSupport.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,16 @@ struct PopupWindow : juce::DocumentWindow
 
     void closeButtonPressed() override { ++closeClicks; }
 
+    // The framework disables the title buttons of a window that is not the active one, and the
+    // focus of the shared test desktop moves between the test programs running side by side.
+    void activeWindowStatusChanged() override
+    {
+        DocumentWindow::activeWindowStatusChanged();
+        for (auto* button : { getCloseButton(), getMinimiseButton(), getMaximiseButton() })
+            if (button != nullptr)
+                button->setEnabled (true);
+    }
+
     int closeClicks = 0;
 };
 
@@ -38,7 +49,7 @@ struct PopupWindow : juce::DocumentWindow
 void click (juce::Button& button)
 {
     button.triggerClick();
-    deliverPendingMessages();
+    MessageLoop::dispatchPending();
 }
 
 struct TitleBarCase
