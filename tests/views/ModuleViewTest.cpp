@@ -1,12 +1,15 @@
 #include "views/ModuleView.h"
 
+#include "controls/ControlSupport.h"
 #include "foundation/ConstVar.h"
 #include "foundation/SharedKeys.h"
 #include "foundation/Trace.h"
+#include "support/ApplicationLook.h"
 #include "support/DevicePresetRecord.h"
 #include "support/EffectListListenerStandIn.h"
 #include "support/InputDriver.h"
 #include "support/TestHostWindow.h"
+#include "support/TestPaths.h"
 #include "support/TransferFixture.h"
 
 #include <gtest/gtest.h>
@@ -542,3 +545,83 @@ TEST_F (EffectListTest, UserIrRenamedOrClearedOnTheDeviceRepaintsTheRowWithItsNe
     EXPECT_TRUE (sameImage (rowImage (40), unnamed));
     EXPECT_TRUE (standIn->getReports().empty());
 }
+
+//==============================================================================
+namespace
+{
+struct ScreenCase
+{
+    UiLanguage language;
+    float scale;
+};
+
+/** The list as the player sees it, in the application look and its translation. */
+class EffectListScreens : public EffectListTest, public ::testing::WithParamInterface<ScreenCase>
+{
+protected:
+    void SetUp() override
+    {
+        // Before the view, which takes its texts from the translation when it is made.
+        application = std::make_unique<ScopedApplicationLook> (GetParam().language);
+        EffectListTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        EffectListTest::TearDown();
+        application.reset();
+    }
+
+    float scale() const override { return GetParam().scale; }
+
+    /** The list's place and room for a menu at its right, written to build/test-output. */
+    void shoot (const juce::String& what)
+    {
+        const auto place = host->boundsOf (TestHostWindow::Place::list);
+        const auto area = place.withWidth (place.getWidth() + ControlSupport::scaled (200)).expanded (8);
+        const auto picture = host->snapshot().getClippedImage (area);
+        const auto name = "effect-list-" + what + "-" +
+                          (GetParam().language == UiLanguage::chinese ? "zh" : "en") + "-scale-" +
+                          juce::String (GetParam().scale, 1) + ".png";
+        const auto file = TestPaths::testOutputFolder().getChildFile (name);
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, stream));
+    }
+
+    std::unique_ptr<ScopedApplicationLook> application;
+};
+} // namespace
+
+TEST_P (EffectListScreens, ListWithItsChoiceSearchAndContextMenu)
+{
+    whole().renameUserIr (1, "Plate Room");
+    exchange();
+    show ("CAB", 36); // "Acoustic Jumbo", with the user IR slots below it
+    rowSpot (42);
+    rowSpot (34);
+    EXPECT_EQ (rowFill (36), juce::Colour (ModuleView::chosenRowColour));
+    shoot ("cab");
+
+    rightClickRow (39);
+    ASSERT_NE (player->openMenu(), nullptr);
+    EXPECT_EQ (player->menuItemTexts(),
+               juce::StringArray (juce::translate ("Rename"), juce::translate ("Delete")));
+    shoot ("menu");
+    player->pressKey (juce::KeyPress::escapeKey);
+
+    show ("AMP", 2);
+    search ("clean");
+    EXPECT_EQ (view->getNumRows(), 4);
+    shoot ("search");
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    LanguagesAndScales, EffectListScreens,
+    ::testing::Values (ScreenCase { UiLanguage::english, 1.0f }, ScreenCase { UiLanguage::english, 0.8f },
+                       ScreenCase { UiLanguage::chinese, 1.0f }, ScreenCase { UiLanguage::chinese, 0.8f }),
+    [] (const auto& info)
+    {
+        return std::string (info.param.language == UiLanguage::chinese ? "Chinese" : "English") +
+               (info.param.scale < 1.0f ? "Scale08" : "Scale10");
+    });
