@@ -317,7 +317,7 @@ protected:
     void SetUp() override
     {
         ModuleChainStripTest::SetUp();
-        host = std::make_unique<TestHostWindow> (1.0f);
+        host = std::make_unique<TestHostWindow> (hostScale());
         ASSERT_TRUE (host->isReady());
         view = std::make_unique<ChainScrollView>();
         screen = std::make_unique<StripListenerStandIn> (view->getStrip());
@@ -337,6 +337,8 @@ protected:
         host.reset();
         ModuleChainStripTest::TearDown();
     }
+
+    virtual float hostScale() const { return 1.0f; }
 
     CollectionView& strip() { return view->getStrip(); }
     ModuleCell& cell (int module) { return *strip().getCell (module); }
@@ -528,4 +530,66 @@ TEST_F (ModuleChainStripPlayTest, ChoosingAnEffectInTheDropDown)
     EXPECT_EQ (Record::read32 (whole().snapshot().currentPreset, Record::codeOffset + 4 * ModuleIndex::AMP),
                (juce::uint32) amps[2]->code);
     EXPECT_TRUE (cell (ModuleIndex::AMP).isSelected());
+}
+
+TEST_F (ModuleChainStripTest, TheScrollViewMakesTheStripAndAddsEachListenerOnce)
+{
+    ChainScrollView view;
+    EXPECT_EQ (view.getContent(), &view.getStrip());
+    view.setSize (770, 140);
+    EXPECT_EQ (view.getStrip().getWidth(), 770); // the viewport keeps it at its own top
+
+    StripListenerStandIn screen (view.getStrip()); // adds itself once
+    view.addItemSelectListener (&screen);
+    view.addItemSelectListener (nullptr);
+    setStored (ModuleIndex::EQ, SharedKeys::effectState, "0");
+    screen.refresh();
+    view.getStrip().getCell (ModuleIndex::EQ)->getPowerButton().triggerClick();
+    dispatch();
+    EXPECT_EQ (screen.reports(), (std::vector<Report> { Report::switched }));
+}
+
+TEST_F (ModuleChainStripPlayTest, Screenshots)
+{
+    // The strip as the main view shows it, with a module off, a user IR and a moved chain.
+    setChain ({ 1, 0, 2, 3, 4, 5, 6, 7, 8 });
+    setStored (ModuleIndex::NR, SharedKeys::effectState, "0");
+    setStored (ModuleIndex::AMP, SharedKeys::effectState, "1");
+    setStored (ModuleIndex::RVB, SharedKeys::effectState, "1");
+    screen->refresh();
+    strip().selectModule (ModuleIndex::AMP);
+    const auto shot = host->screenshot ("strip-en-1.0");
+    EXPECT_TRUE (shot.existsAsFile());
+
+    const auto area = host->boundsOf (TestHostWindow::Place::strip);
+    const auto image = host->snapshot().getClippedImage (area);
+    // Something is drawn in every cell's place.
+    for (int m = 0; m < ModuleIndex::count; ++m)
+    {
+        const auto centre = strip().getCell (m)->getBounds().getCentre() + juce::Point<int> (0, 5);
+        EXPECT_GT (image.getPixelAt (centre.x, centre.y).getBrightness(), 0.05f) << moduleNameAt (m);
+    }
+}
+
+namespace
+{
+class ModuleChainStripSmallPlayTest : public ModuleChainStripPlayTest
+{
+protected:
+    float hostScale() const override { return 0.8f; }
+};
+} // namespace
+
+TEST_F (ModuleChainStripSmallPlayTest, ScreenshotAndDragAtEightTenths)
+{
+    setStored (ModuleIndex::DLY, SharedKeys::effectState, "0");
+    setStored (ModuleIndex::MOD, SharedKeys::effectState, "1");
+    screen->refresh();
+    EXPECT_EQ (cell (ModuleIndex::FX1).getBounds(), juce::Rectangle<int> (4, 2, 64, 104));
+    EXPECT_TRUE (host->screenshot ("strip-en-0.8").existsAsFile());
+
+    // Two slots right at this scale too.
+    dragBy (ModuleIndex::FX1, (float) (2 * slotPitch()));
+    EXPECT_EQ (storedChain(), (Positions { 2, 0, 1, 3, 4, 5, 6, 7, 8 }));
+    EXPECT_EQ (deviceChain(), storedChain());
 }
