@@ -46,6 +46,17 @@ struct Received
     }
 };
 
+bool sameImage (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
 /** The strip, the effect list and the parameter panel in the test host, wired as the main view
     wires them, against the emulated device, with a player at the mouse and keyboard. */
 class EditingViewsTogether : public TransferFixture
@@ -336,4 +347,108 @@ TEST_F (EditingViewsTogether, PlayerEditsAPresetThroughStripListAndPanel)
     expectShown (ModuleIndex::DLY, tapeEcho, "after the panel's edits");
     EXPECT_EQ (deviceChain(), storedChain());
     EXPECT_TRUE (preset().modified);
+}
+
+//==============================================================================
+// The device's reports, picked up by the main view's timer: all three views follow, nothing goes back.
+TEST_F (EditingViewsTogether, DeviceReportsReachTheStripTheListAndThePanel)
+{
+    setStored (ModuleIndex::DLY, SharedKeys::effectCode, juce::String (effectCodeOf ("DLY", 0)));
+    screen->showModule ("DLY");
+    exchange();
+    takeSent();
+    model().clearChangeNotices();
+
+    // The shown module's effect changed on the device, then its values: the new algorithm's controls
+    // with the device's values.
+    const int tapeEcho = effectCodeOf ("DLY", 2);
+    whole().setModuleEffect (ModuleIndex::DLY, (juce::uint32) tapeEcho);
+    whole().setModuleParam (ModuleIndex::DLY, 0, 600.0f); // Time
+    whole().setModuleParam (ModuleIndex::DLY, 1, 77.0f);  // Feedback
+    whole().setModuleParam (ModuleIndex::DLY, 4, 1.0f);   // Heads: "Head 2"
+    exchange();
+    EXPECT_EQ (screen->tick(), Refresh::algorithm);
+    expectShown (ModuleIndex::DLY, tapeEcho, "effect changed on the device");
+    auto* shown = panel->getShownAlgorithm();
+    ASSERT_EQ (shown->knobs.size(), 4);
+    EXPECT_EQ (shown->knobs[0]->getValue(), 600.0);
+    EXPECT_EQ (shown->knobs[1]->getValue(), 77.0);
+    EXPECT_EQ (shown->comboBoxes[0]->getShownItemName(), "Head 2");
+    EXPECT_EQ (stored (ModuleIndex::DLY, SharedKeys::effectCode), juce::String (tapeEcho));
+    EXPECT_TRUE (received().empty());
+
+    // Parameter reports alone: the controls move, the algorithm stays, nothing goes back.
+    whole().setModuleParam (ModuleIndex::DLY, 1, 12.0f);
+    whole().setModuleParam (ModuleIndex::DLY, 4, 2.0f);
+    exchange();
+    EXPECT_EQ (screen->tick(), Refresh::parameters);
+    EXPECT_EQ (panel->getShownAlgorithm(), shown);
+    EXPECT_EQ (shown->knobs[1]->getValue(), 12.0);
+    EXPECT_EQ (shown->comboBoxes[0]->getShownItemName(), "Head 3");
+    MessageLoop::dispatchPending();
+    EXPECT_TRUE (received().empty());
+    EXPECT_EQ (screen->tick(), Refresh::none);
+
+    // Another module's effect: the editor turns to that module.
+    const int hall = effectCodeOf ("RVB", 2);
+    whole().setModuleEffect (ModuleIndex::RVB, (juce::uint32) hall);
+    exchange();
+    EXPECT_EQ (screen->tick(), Refresh::algorithm);
+    expectShown (ModuleIndex::RVB, hall, "another module's effect changed on the device");
+    EXPECT_TRUE (received().empty());
+
+    // State reports, of the shown module and of another one: the cells' power pictures change; the
+    // other module becomes the shown one.
+    struct StateCase
+    {
+        int module, state;
+    };
+    for (const auto& c : { StateCase { ModuleIndex::RVB, 0 }, StateCase { ModuleIndex::RVB, 1 },
+                           StateCase { ModuleIndex::AMP, 0 }, StateCase { ModuleIndex::AMP, 1 } })
+    {
+        SCOPED_TRACE (moduleNameAt (c.module) + " " + juce::String (c.state));
+        whole().setModuleState (c.module, c.state);
+        exchange();
+        screen->tick();
+        EXPECT_EQ (stored (c.module, SharedKeys::effectState), juce::String (c.state));
+        EXPECT_EQ (cell (c.module).getState(), c.state);
+        EXPECT_EQ (cell (c.module).getPowerButton().getNormalImage(),
+                   cell (c.module).powerImageFor (c.state));
+        EXPECT_EQ (screen->getShownModule(), moduleNameAt (c.module));
+        EXPECT_TRUE (cell (c.module).isSelected());
+    }
+    EXPECT_TRUE (received().empty());
+}
+
+TEST_F (EditingViewsTogether, AUserIrRenamedOrClearedOnTheDeviceRepaintsTheListTheStripShows)
+{
+    constexpr int slot = 2;
+    constexpr int row = 38 + slot;
+    player->click (cell (ModuleIndex::CAB), cell (ModuleIndex::CAB).iconArea().getCentre().toFloat());
+    ASSERT_EQ (list->getModuleName(), "CAB");
+    auto& box = list->getListBox();
+    const auto rowOnScreen = [&]
+    {
+        rowSpot (row);
+        const auto inView = host->getView().getLocalArea (&box, box.getRowPosition (row, true));
+        return host->snapshot().getClippedImage (inView).createCopy();
+    };
+    const auto unnamed = rowOnScreen();
+    ASSERT_EQ (list->getRowText (row), "User IR 3");
+
+    whole().renameUserIr (slot, "Plate Room");
+    exchange();
+    EXPECT_EQ (list->getRowText (row), "Plate Room");
+    EXPECT_FALSE (sameImage (rowOnScreen(), unnamed)) << "the row is drawn with its new name";
+
+    // The next time the strip shows CAB, its drop-down lists the new name too.
+    player->click (cell (ModuleIndex::CAB), cell (ModuleIndex::CAB).iconArea().getCentre().toFloat());
+    auto& cabBox = cell (ModuleIndex::CAB).getEffectBox();
+    EXPECT_EQ (cabBox.getItemText (cabBox.indexOfItemId (row + 1)), "Plate Room");
+
+    whole().clearUserIr (slot);
+    exchange();
+    EXPECT_EQ (list->getRowText (row), "User IR 3");
+    EXPECT_TRUE (sameImage (rowOnScreen(), unnamed)) << "cleared, the row looks unnamed again";
+    EXPECT_TRUE (received().empty());
 }
