@@ -452,3 +452,71 @@ TEST_F (EditingViewsTogether, AUserIrRenamedOrClearedOnTheDeviceRepaintsTheListT
     EXPECT_TRUE (sameImage (rowOnScreen(), unnamed)) << "cleared, the row looks unnamed again";
     EXPECT_TRUE (received().empty());
 }
+
+//==============================================================================
+namespace
+{
+struct ScreenCase
+{
+    UiLanguage language;
+    float scale;
+};
+
+/** The three views together as the player sees them, in the application look and its translation. */
+class EditingViewsScreens : public EditingViewsTogether, public ::testing::WithParamInterface<ScreenCase>
+{
+protected:
+    // Before the views, which take their texts from the translation when they are made.
+    void setUpLook() override { look = std::make_unique<ScopedApplicationLook> (GetParam().language); }
+    float scale() const override { return GetParam().scale; }
+
+    juce::File shoot (const juce::String& what)
+    {
+        return host->screenshot ("views-" + what + "-" +
+                                 (GetParam().language == UiLanguage::chinese ? "zh" : "en") + "-" +
+                                 juce::String (GetParam().scale, 1));
+    }
+};
+} // namespace
+
+TEST_P (EditingViewsScreens, StripListAndPanelTogether)
+{
+    // A moved chain, a module off, long and short effect names, a named user IR on the CAB.
+    setChain ({ 1, 0, 2, 3, 4, 5, 6, 7, 8 });
+    setStored (ModuleIndex::NR, SharedKeys::effectState, "0");
+    setStored (ModuleIndex::DLY, SharedKeys::effectState, "1");
+    setStored (ModuleIndex::RVB, SharedKeys::effectCode, juce::String (effectCodeOf ("RVB", 1)));
+    whole().renameUserIr (1, "Plate Room");
+    exchange();
+    setStored (ModuleIndex::CAB, SharedKeys::effectCode, juce::String (ConstVar::userIrCodeBase + 1));
+    setStored (ModuleIndex::DLY, SharedKeys::effectCode, juce::String (effectCodeOf ("DLY", 2)));
+    screen->showModule ("DLY");
+    player->settle();
+    EXPECT_TRUE (shoot ("dly").existsAsFile());
+
+    // The eight rows of the graphic equaliser, all inside the panel.
+    setStored (ModuleIndex::EQ, SharedKeys::effectCode, juce::String (effectCodeOf ("EQ", 0)));
+    screen->showModule ("EQ");
+    player->settle();
+    const auto place = host->boundsOf (TestHostWindow::Place::panel);
+    for (auto* knob : panel->getShownAlgorithm()->knobs)
+        EXPECT_LE (host->getView().getLocalArea (knob, knob->getLocalBounds()).getBottom(), place.getBottom())
+            << knob->getName();
+    EXPECT_TRUE (shoot ("eq").existsAsFile());
+
+    // The CAB list with its named user IR chosen, found by a search.
+    player->click (cell (ModuleIndex::CAB), cell (ModuleIndex::CAB).iconArea().getCentre().toFloat());
+    search ("plate");
+    EXPECT_EQ (list->getNumRows(), 1);
+    EXPECT_TRUE (shoot ("cab").existsAsFile());
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    LanguagesAndScales, EditingViewsScreens,
+    ::testing::Values (ScreenCase { UiLanguage::english, 1.0f }, ScreenCase { UiLanguage::english, 0.8f },
+                       ScreenCase { UiLanguage::chinese, 1.0f }, ScreenCase { UiLanguage::chinese, 0.8f }),
+    [] (const auto& info)
+    {
+        return std::string (info.param.language == UiLanguage::chinese ? "Chinese" : "English") +
+               (info.param.scale < 1.0f ? "Scale08" : "Scale10");
+    });
