@@ -47,5 +47,10 @@ void SearchBar::paint (juce::Graphics& g)
 void SearchBar::resized()
 {
     editor.applyFontToAllText (searchFont());
-    editor.setBounds (editorBounds (getWidth(), getHeight()));
+    const auto bounds = editorBounds (getWidth(), getHeight());
+    // The text and the grey hint centred in the field's height at every scale.
+    const auto topIndent =
+        juce::jmax (0, juce::roundToInt ((bounds.getHeight() - searchFont().getHeight()) / 2.0f));
+    editor.setIndents (editor.getLeftIndent(), topIndent);
+    editor.setBounds (bounds);
 }

@@ -187,6 +187,39 @@ void NormalView::setAlgorithm (AlgorithmModel* model)
     repaint();
 }
 
+int NormalView::rowLift() const
+{
+    int lowest = -1;
+    for (auto* knob : shown->knobs)
+        lowest = juce::jmax (lowest, knob->key);
+    for (auto* control : shown->switches)
+        lowest = juce::jmax (lowest, control->key);
+    for (auto* control : shown->comboBoxes)
+        lowest = juce::jmax (lowest, control->key);
+    if (lowest < 0 || getHeight() <= 0)
+        return 0;
+
+    const auto s = (double) ControlSupport::uiScale();
+    const int overflow = rowBounds (lowest).getBottom() + (int) (4.0 * s) - getHeight();
+    const int room = rowBounds (0).getY() - (int) (12.0 * s);
+    return juce::jlimit (0, juce::jmax (0, room), overflow);
+}
+
+void NormalView::layoutRows()
+{
+    if (shown == nullptr)
+        return;
+    const int lift = rowLift();
+    const auto place = [lift] (juce::Component& control, int key)
+    { control.setBounds (rowBounds (key).translated (0, -lift)); };
+    for (auto* knob : shown->knobs)
+        place (*knob, knob->key);
+    for (auto* control : shown->switches)
+        place (*control, control->key);
+    for (auto* control : shown->comboBoxes)
+        place (*control, control->key);
+}
+
 void NormalView::placeControls()
 {
     const auto& moduleName = shown->moduleName;
@@ -196,7 +229,6 @@ void NormalView::placeControls()
         knob->addListener (this);
         knob->onChange = [this] (DVKnob* changed) { sliderDragEnded (changed); };
         knob->setModuleName (moduleName);
-        knob->setBounds (rowBounds (knob->key));
         knob->setVisible (true);
         addAndMakeVisible (knob);
     }
@@ -204,17 +236,16 @@ void NormalView::placeControls()
     {
         control->addListener (this);
         control->getProperties().set (SharedKeys::moduleName, moduleName);
-        control->setBounds (rowBounds (control->key));
         control->setVisible (true);
         addAndMakeVisible (control);
     }
     for (auto* control : shown->comboBoxes)
     {
-        control->setBounds (rowBounds (control->key));
         control->addListener (this);
         control->setVisible (true);
         addAndMakeVisible (control);
     }
+    layoutRows();
 }
 
 juce::ValueTree NormalView::moduleTreeOf (PresetModel& preset) const

@@ -79,12 +79,16 @@ public:
     void buttonStateChanged (juce::Button*) override {}
 
     void paint (juce::Graphics&) override;
-    void resized() override {}
+    void resized() override { layoutRows(); }
 
 private:
     void detachControls();
     void attachControls();
     void placeControls();
+    /** The rows at rowBounds, moved up together as far as needed (keeping a top margin) for the
+        lowest to end inside the panel: the long algorithms at small scales. */
+    void layoutRows();
+    int rowLift() const;
 
     juce::ValueTree moduleTreeOf (PresetModel& preset) const;
     /** The preset edits go to: the preset manager's current one, once a preset was attached. */

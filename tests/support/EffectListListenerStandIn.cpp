@@ -46,8 +46,11 @@ bool EffectListListenerStandIn::reportAndGoOn (ModuleView& view, Report report)
 
 void EffectListListenerStandIn::effectSelected (ModuleView& view)
 {
-    if (reportAndGoOn (view, {}) && applyChoice)
-        applyToPreset (view);
+    if (! reportAndGoOn (view, {}) || ! applyChoice)
+        return;
+    applyToPreset (view);
+    if (onAnswered)
+        onAnswered();
 }
 
 void EffectListListenerStandIn::effectMenuChosen (ModuleView& view, int selectedRow, int itemId)
@@ -66,7 +69,11 @@ void EffectListListenerStandIn::effectMenuChosen (ModuleView& view, int selected
     if (itemId == 1 || itemId == 3)
         renamesAsked.push_back ({ itemId, slot });
     else if (itemId == 2 || itemId == 4)
+    {
         deleteEntry (view, *code, itemId);
+        if (onAnswered)
+            onAnswered();
+    }
 }
 
 void EffectListListenerStandIn::applyToPreset (ModuleView& view)

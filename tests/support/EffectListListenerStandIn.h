@@ -65,6 +65,9 @@ public:
         then there is no answer). */
     std::function<void()> onReport;
 
+    /** Called after a choice was applied or an entry deleted: where the main view refreshes. */
+    std::function<void()> onAnswered;
+
 private:
     bool reportAndGoOn (ModuleView& view, Report report);
     void applyToPreset (ModuleView& view);

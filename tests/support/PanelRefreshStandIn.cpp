@@ -24,8 +24,13 @@ void PanelRefreshStandIn::showModule (const juce::String& moduleName)
 
 PanelRefreshStandIn::Refresh PanelRefreshStandIn::tick()
 {
+    return tick (PresetManager::getInstance()->takeLastChangedModule());
+}
+
+PanelRefreshStandIn::Refresh PanelRefreshStandIn::tick (int changedModule)
+{
     auto& manager = *PresetManager::getInstance();
-    const auto changed = moduleNameAt (manager.takeLastChangedModule());
+    const auto changed = moduleNameAt (changedModule);
     const bool switched = changed.isNotEmpty() && changed != module;
     if (switched)
         module = changed;

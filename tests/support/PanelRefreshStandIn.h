@@ -32,6 +32,8 @@ public:
     /** One timer tick: switches to the module the device changed last, then shows it afresh after an
         effect notice, or fills the panel again after a parameter notice. */
     Refresh tick();
+    /** The same with the last-changed module already taken from the preset manager (-1 for none). */
+    Refresh tick (int changedModule);
 
     const juce::String& getModule() const noexcept { return module; }
 

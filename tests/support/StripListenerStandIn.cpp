@@ -62,6 +62,8 @@ void StripListenerStandIn::showModule (ModuleCell& cell)
     strip.reloadEffectList (algorithm);
     strip.updateFromPreset (preset);
     strip.selectModule (moduleIndexOf (module));
+    if (onModuleShown)
+        onModuleShown (module);
 }
 
 void StripListenerStandIn::moduleSelected (ModuleCell& cell)

@@ -2,6 +2,7 @@
 
 #include "views/CollectionView.h"
 
+#include <functional>
 #include <vector>
 
 /**
@@ -30,8 +31,12 @@ public:
     /** What the main screen's timer does after a device change: the strip from the current preset. */
     void refresh();
 
-    /** Shows the cell's module: its effect entries, the preset and the selection. */
+    /** Shows the cell's module: its effect entries, the preset and the selection; then onModuleShown. */
     void showModule (ModuleCell& cell);
+
+    /** Called once the strip shows a module after a report (selected, switched, effect changed):
+        where the main view brings its other views along. */
+    std::function<void (const juce::String& moduleName)> onModuleShown;
 
     void moduleSelected (ModuleCell& cell) override;
     void moduleSwitched (ModuleCell& cell) override;
