@@ -11,6 +11,7 @@
 namespace
 {
 constexpr double shortestReorderingDrag = 41.5;
+constexpr int userIrNamesChanged = 1;
 
 float uiScale()
 {
@@ -94,6 +95,32 @@ void CollectionView::reloadEffectList (AlgorithmModel* algorithm)
     cell->effectName = algorithm->name;
     cell->selectedEffectIndex = algorithm->index;
     cell->repaint();
+}
+
+void CollectionView::userIRRenamed (juce::String, int)
+{
+    postCommandMessage (userIrNamesChanged);
+}
+
+void CollectionView::userIRCleared (int)
+{
+    postCommandMessage (userIrNamesChanged);
+}
+
+void CollectionView::handleCommandMessage (int id)
+{
+    if (id == userIrNamesChanged)
+        refillUserIrEntries();
+}
+
+void CollectionView::refillUserIrEntries()
+{
+    auto* cab = getCell (ModuleIndex::CAB);
+    if (cab == nullptr)
+        return;
+    const int chosen = cab->getEffectBox().getSelectedId();
+    cab->refillEffectEntries();
+    cab->getEffectBox().setSelectedId (chosen, juce::dontSendNotification);
 }
 
 void CollectionView::updateCell (ModuleCell& cell, PresetModel& preset)

@@ -70,6 +70,11 @@ private:
     void moduleDragEnded (ModuleCell&) override;
 
     void moduleStateReceived (const juce::String& moduleName, int state) override;
+    /** The CAB cell lists user IR names: it refills its entries on the message thread. */
+    void userIRRenamed (juce::String name, int slot) override;
+    void userIRCleared (int slot) override;
+    void handleCommandMessage (int id) override;
+    void refillUserIrEntries();
 
     int targetSlotFor (int x) const;
     static Positions positionsOf (PresetModel& preset);

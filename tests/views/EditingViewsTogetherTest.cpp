@@ -441,14 +441,17 @@ TEST_F (EditingViewsTogether, AUserIrRenamedOrClearedOnTheDeviceRepaintsTheListT
     EXPECT_EQ (list->getRowText (row), "Plate Room");
     EXPECT_FALSE (sameImage (rowOnScreen(), unnamed)) << "the row is drawn with its new name";
 
-    // The next time the strip shows CAB, its drop-down lists the new name too.
-    player->click (cell (ModuleIndex::CAB), cell (ModuleIndex::CAB).iconArea().getCentre().toFloat());
+    // The CAB cell's drop-down lists the new name at once, and keeps its choice.
     auto& cabBox = cell (ModuleIndex::CAB).getEffectBox();
+    const int chosenBefore = cabBox.getSelectedId();
     EXPECT_EQ (cabBox.getItemText (cabBox.indexOfItemId (row + 1)), "Plate Room");
+    EXPECT_EQ (cabBox.getSelectedId(), chosenBefore);
 
     whole().clearUserIr (slot);
     exchange();
     EXPECT_EQ (list->getRowText (row), "User IR 3");
+    EXPECT_EQ (cabBox.getItemText (cabBox.indexOfItemId (row + 1)), "User IR 3");
+    EXPECT_EQ (cabBox.getSelectedId(), chosenBefore);
     EXPECT_TRUE (sameImage (rowOnScreen(), unnamed)) << "cleared, the row looks unnamed again";
     EXPECT_TRUE (received().empty());
 }
