@@ -2,6 +2,7 @@
 
 #include "foundation/SharedKeys.h"
 #include "support/ControlTestSupport.h"
+#include "support/DesktopTurn.h"
 #include "support/MouseEvents.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +20,12 @@ std::unique_ptr<DVCombox> makeCombox (const juce::String& text = modeElement)
     return std::make_unique<DVCombox> (*element);
 }
 
+// Its menus are real windows on the desktop: they would take the focus from another test process's.
 struct DVComboxTest : ::testing::Test
 {
     void TearDown() override { juce::PopupMenu::dismissAllActiveMenus(); }
+
+    DesktopTurn turn;
 };
 } // namespace
 
