@@ -211,12 +211,15 @@ void EmulatedLoader::receive (const juce::MidiMessage& message)
         break;
     case Behaviour::answer:
     case Behaviour::late:
+    case Behaviour::duplicate:
         reply = takeIn (*step, message) ? answerFor (*step, message) : refusalFor (*step);
         hold = behaviour == Behaviour::late;
         break;
     }
     if (fixedReply)
         reply = *fixedReply;
+    if (behaviour == Behaviour::duplicate)
+        device.queueReply (messageOf (reply));
 
     if (hold)
     {

@@ -17,7 +17,8 @@
     reassembles each section's bytes. A restart write takes it back to normal mode.
 
     Each step can be told to stay silent, answer late (the reply is held until released), refuse, or
-    send a corrupt reply; a step told so is not taken in, so the editor has to repeat it.
+    send a corrupt reply; a step told so is not taken in, so the editor has to repeat it (a late one
+    is taken in). A step can also be answered twice.
 */
 class EmulatedLoader
 {
@@ -39,8 +40,9 @@ public:
         silent,
         late,
         refuse,
-        corrupt ///< query: packet size 0; challenge: 64 bytes; section start: not a loader reply; others: no
-                ///< ack
+        corrupt, ///< query: packet size 0; challenge: 64 bytes; section start: not a loader reply; others: no
+                 ///< ack
+        duplicate ///< answered as usual, the reply sent twice (an interface that repeats a message)
     };
 
     /** A section as the loader took it in. */
