@@ -318,3 +318,40 @@ TEST_F (PresetTransferTest, ExchangeRunsWholeTransfersThroughTheMessageLoop)
     EXPECT_EQ (whole().getCompletedDownloads(), 198);
     link().removeMessageListener (&editor);
 }
+
+TEST_F (PresetTransferTest, DownloadFaultsThatAddMessages)
+{
+    auto& state = whole().state();
+    state.currentBank = 1;
+    state.currentSlot = 3;
+    auto& faults = whole().faults();
+
+    faults.add (storedHeader, DeviceFault::strayHeader);
+    EXPECT_EQ (repliesTo (DeviceCommands::xferRequest (1, 0, 4)),
+               (std::vector<Bytes> { deviceFrame (storedHeader, { 0, 4, 0x0C, 0x1C, 0x00, 0x40 }),
+                                     deviceFrame (currentHeader, { 1, 3, 0x0C, 0x1C, 0x00, 0x40 }) }))
+        << "a header of the other kind, for the device's current preset";
+
+    faults.add (storedTail, DeviceFault::packetPastCount);
+    faults.add (storedTail, DeviceFault::packetAfterTail);
+    for (const bool before : { true, false })
+    {
+        only (DeviceCommands::xferRequest (1, 0, 4));
+        auto packet = only (DeviceCommands::xferHeaderAck (1, 0, 4, true));
+        for (int n = 0; n < 24; ++n)
+            packet = only (DeviceCommands::xferDataAck (1, 0, 4, n, true));
+        const auto last = repliesTo (DeviceCommands::xferDataAck (1, 0, 4, 24, true));
+        ASSERT_EQ (last.size(), 2u);
+        const auto& extra = last[before ? 0 : 1];
+        EXPECT_EQ (commandOf (extra), storedData);
+        EXPECT_EQ (stageFields (extra, 4), (Bytes { 0, 4, 0, 25 })) << "numbered with the packet count";
+        EXPECT_EQ (packetNibbles (extra), packetNibbles (packet)) << "the last packet's nibbles";
+        EXPECT_EQ (last[before ? 1 : 0], deviceFrame (storedTail, { 0, 4, 0x00, 0x19 }));
+    }
+
+    faults.add (storedHeader, DeviceFault::repeatedLate);
+    const auto header = only (DeviceCommands::xferRequest (1, 0, 4));
+    EXPECT_EQ (whole().getHeldCount(), 1);
+    EXPECT_EQ (whole().releaseHeld(), 1);
+    EXPECT_EQ (delivered(), (std::vector<Bytes> { header })) << "the copy, once released";
+}

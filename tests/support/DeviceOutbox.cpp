@@ -60,6 +60,13 @@ void DeviceOutbox::send (const juce::MidiMessage& message, DeviceFault fault, in
         device.queueReply (message);
         device.queueReply (message);
         return;
+    case DeviceFault::repeatedLate:
+    {
+        device.queueReply (message);
+        const std::lock_guard<std::mutex> guard (lock);
+        held.push_back (message);
+        return;
+    }
     default:
         device.queueReply (applyChange (message, fault, dataOffset));
         return;

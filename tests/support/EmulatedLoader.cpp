@@ -95,10 +95,10 @@ void EmulatedLoader::setChallenge (const LoaderChallenge& c)
     challenge = c;
 }
 
-void EmulatedLoader::setBehaviour (Step step, Behaviour behaviour, int times)
+void EmulatedLoader::setBehaviour (Step step, Behaviour behaviour, int times, int after)
 {
     const std::lock_guard<std::mutex> guard (lock);
-    behaviours[step] = { behaviour, times };
+    behaviours[step] = { behaviour, times, juce::jmax (0, after) };
 }
 
 void EmulatedLoader::setReplyOnce (Step step, Bytes reply)
@@ -136,6 +136,22 @@ std::vector<std::string> EmulatedLoader::getErrors() const
 {
     const std::lock_guard<std::mutex> guard (lock);
     return errors;
+}
+
+bool EmulatedLoader::tookEveryPacketOnceInOrder() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    std::vector<PacketSeen> due;
+    for (size_t s = 0; s < sections.size(); ++s)
+    {
+        if (! sections[s].ended || (juce::uint32) sections[s].packetsTaken != sections[s].announcedPackets)
+            return false;
+        for (juce::uint32 index = 0; index < sections[s].announcedPackets; ++index)
+            due.push_back ({ (int) s, (int) (index & 0x7F) });
+    }
+    return std::equal (due.begin(), due.end(), packetsSeen.begin(), packetsSeen.end(),
+                       [] (const PacketSeen& a, const PacketSeen& b)
+                       { return a.section == b.section && a.index == b.index; });
 }
 
 bool EmulatedLoader::isHandshakeAccepted() const
@@ -211,25 +227,33 @@ void EmulatedLoader::receive (const juce::MidiMessage& message)
         break;
     case Behaviour::answer:
     case Behaviour::late:
-    case Behaviour::duplicate:
+    case Behaviour::twice:
+        if (*step == Step::packet)
+            notePacket (bytes);
         reply = takeIn (*step, message) ? answerFor (*step, message) : refusalFor (*step);
         hold = behaviour == Behaviour::late;
         break;
     }
     if (fixedReply)
         reply = *fixedReply;
-    if (behaviour == Behaviour::duplicate)
-        device.queueReply (messageOf (reply));
 
     if (hold)
     {
         const std::lock_guard<std::mutex> guard (lock);
         late.push_back (messageOf (reply));
+        return;
     }
-    else
-    {
+    device.queueReply (messageOf (reply));
+    if (behaviour == Behaviour::twice)
         device.queueReply (messageOf (reply));
-    }
+}
+
+void EmulatedLoader::notePacket (const Bytes& bytes)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    const bool inSection = ! sections.empty() && ! sections.back().ended;
+    packetsSeen.push_back (
+        { inSection ? (int) sections.size() - 1 : -1, bytes.size() > 4 ? (int) bytes[4] : -1 });
 }
 
 EmulatedLoader::Behaviour EmulatedLoader::takeBehaviour (Step step)
@@ -237,9 +261,14 @@ EmulatedLoader::Behaviour EmulatedLoader::takeBehaviour (Step step)
     auto found = behaviours.find (step);
     if (found == behaviours.end())
         return Behaviour::answer;
-    auto& [behaviour, times] = found->second;
-    const auto result = behaviour;
-    if (times > 0 && --times == 0)
+    auto& plan = found->second;
+    if (plan.passesLeft > 0)
+    {
+        --plan.passesLeft;
+        return Behaviour::answer;
+    }
+    const auto result = plan.behaviour;
+    if (plan.times > 0 && --plan.times == 0)
         behaviours.erase (found);
     return result;
 }

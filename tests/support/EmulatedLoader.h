@@ -16,9 +16,9 @@
     receives (packet numbers, sums, fill, counts, the handshake against its own table and key) and
     reassembles each section's bytes. A restart write takes it back to normal mode.
 
-    Each step can be told to stay silent, answer late (the reply is held until released), refuse, or
-    send a corrupt reply; a step told so is not taken in, so the editor has to repeat it (a late one
-    is taken in). A step can also be answered twice.
+    Each step can be told to stay silent, answer late (the reply is held until released), refuse, send a
+    corrupt reply, or answer twice; a step told to stay silent, refuse or garble is not taken in, so the
+    editor has to repeat it.
 */
 class EmulatedLoader
 {
@@ -42,7 +42,7 @@ public:
         refuse,
         corrupt, ///< query: packet size 0; challenge: 64 bytes; section start: not a loader reply; others: no
                  ///< ack
-        duplicate ///< answered as usual, the reply sent twice (an interface that repeats a message)
+        twice    ///< taken in and answered, the answer sent twice in a row (an interface that repeats it)
     };
 
     /** A section as the loader took it in. */
@@ -62,14 +62,19 @@ public:
 
     void setPacketSize (int bytesPerPacket);
     void setChallenge (const LoaderChallenge& challenge);
-    /** The next `times` messages of a step get the behaviour (every one for -1). */
-    void setBehaviour (Step step, Behaviour behaviour, int times = -1);
+    /** The next `times` messages of a step get the behaviour (every one for -1), after `after` of them
+        have been answered as usual. */
+    void setBehaviour (Step step, Behaviour behaviour, int times = -1, int after = 0);
     /** The next message of a step is answered with exactly these bytes (and taken in). */
     void setReplyOnce (Step step, Bytes reply);
     /** Queues the held late replies on the device; returns how many. */
     int releaseLateReplies();
 
     int count (Step step) const;
+    /** True when the packets the loader was sent, leaving out those a behaviour made it refuse, ignore
+        or garble, are exactly packets 0, 1, ... of every announced section in turn, each once, and every
+        section ended after its last one. The errors say what went wrong otherwise. */
+    bool tookEveryPacketOnceInOrder() const;
     std::vector<Section> getSections() const;
     std::vector<std::string> getErrors() const;
     bool isHandshakeAccepted() const;
@@ -88,6 +93,7 @@ private:
     Bytes answerFor (Step step, const juce::MidiMessage& message) const;
     Bytes refusalFor (Step step) const;
     Bytes corruptFor (Step step) const;
+    void notePacket (const Bytes& bytes);
 
     EmulatedDevice& device;
     HandshakeSecrets secrets;
@@ -95,12 +101,26 @@ private:
     mutable std::mutex lock;
     int packetSize = 64;
     LoaderChallenge challenge { 0x3C, 0xA5, 0x01, 0x7E, 0xF0, 0x42, 0x99, 0x18 };
-    std::map<Step, std::pair<Behaviour, int>> behaviours;
+    struct Plan
+    {
+        Behaviour behaviour;
+        int times;
+        int passesLeft;
+    };
+    /** A packet message as it arrived: the section it fell in (-1 outside any) and its index byte. */
+    struct PacketSeen
+    {
+        int section;
+        int index;
+    };
+
+    std::map<Step, Plan> behaviours;
     std::map<Step, Bytes> replyOnce;
     std::map<Step, int> counts;
     std::deque<juce::MidiMessage> late;
     int lastStartedId = -1;
     std::vector<Section> sections;
+    std::vector<PacketSeen> packetsSeen; ///< only those answered as the loader would
     std::vector<std::string> errors;
     bool handshakeAccepted = false;
     bool restarted = false;

@@ -18,7 +18,15 @@ enum class DeviceFault
     truncate,    // the payload cut to half its length
     misaddress,  // transfer messages: the bank byte of another bank
     misnumber,   // transfer messages: packet number or count one higher
-    duplicate    // sent twice
+    duplicate,   // sent twice
+    // Sent, and a copy held back until the test releases it (an interface repeating a message late).
+    repeatedLate,
+    // Download messages: followed by a header of the other download kind for the device's current preset.
+    strayHeader,
+    // Download tails: preceded by a data packet numbered with the packet count, one past the last.
+    packetPastCount,
+    // Download tails: followed by a data packet numbered with the packet count.
+    packetAfterTail,
 };
 
 /** The misbehaviour planned for the device's messages, keyed by the command code of the message

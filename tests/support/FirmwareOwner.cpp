@@ -47,6 +47,8 @@ void FirmwareOwner::handleCommandMessage (int commandId)
     case MSG_TRANSFER_TIMEOUT:
     case MSG_DEVICE_NOT_FOUND:
         outcome = commandId;
+        if (resetsOnEnd)
+            driver->reset();
         break;
     default:
         break;

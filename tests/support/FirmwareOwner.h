@@ -23,6 +23,9 @@ public:
 
     /** While false, the ids are recorded and nothing is answered. */
     bool answering = true;
+    /** When set, every outcome (259 to 262) also resets the driver, as the main component's closing
+        progress window does. */
+    bool resetsOnEnd = false;
     std::vector<int> posted;
     std::vector<Progress> progress;
     double progressWindowValue = -1.0;

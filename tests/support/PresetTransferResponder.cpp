@@ -159,12 +159,19 @@ void PresetTransferResponder::onDataAck (int target, const Bytes& body)
     }
     const auto tail =
         DeviceMessages::xferTail (target, download->bank, download->slot, download->packetCount);
+    const auto fault =
+        outbox.nextFault (stageCode (target, 5), [] (DeviceFault f) { return f != DeviceFault::corruptCrc; });
+    const auto extraPacket = packetPastTheLast();
+    const auto strayHeader = otherKindHeader();
     download.reset();
     ++completedDownloads;
-    outbox.send (
-        tail,
-        outbox.nextFault (stageCode (target, 5), [] (DeviceFault f) { return f != DeviceFault::corruptCrc; }),
-        headerFieldsOffset);
+    if (fault == DeviceFault::packetPastCount)
+        outbox.send (extraPacket);
+    outbox.send (tail, fault, headerFieldsOffset);
+    if (fault == DeviceFault::packetAfterTail)
+        outbox.send (extraPacket);
+    if (fault == DeviceFault::strayHeader)
+        outbox.send (strayHeader);
 }
 
 void PresetTransferResponder::sendPacket (int number)
@@ -183,9 +190,30 @@ void PresetTransferResponder::sendDownloadMessage (const juce::MidiMessage& mess
                                                    int dataOffset, bool carriesCrc)
 {
     download->lastSent = message;
-    const auto fault = outbox.nextFault (command, [carriesCrc] (DeviceFault f)
-                                         { return f != DeviceFault::corruptCrc || carriesCrc; });
+    const auto fault = outbox.nextFault (command,
+                                         [carriesCrc] (DeviceFault f)
+                                         {
+                                             return (f != DeviceFault::corruptCrc || carriesCrc) &&
+                                                    f != DeviceFault::packetPastCount &&
+                                                    f != DeviceFault::packetAfterTail;
+                                         });
     outbox.send (message, fault, dataOffset);
+    if (fault == DeviceFault::strayHeader)
+        outbox.send (otherKindHeader());
+}
+
+juce::MidiMessage PresetTransferResponder::otherKindHeader() const
+{
+    return DeviceMessages::xferHeader (3 - download->target, state.currentBank, state.currentSlot,
+                                       (int) download->stream.size(), download->packetSize);
+}
+
+juce::MidiMessage PresetTransferResponder::packetPastTheLast() const
+{
+    const auto begin = (size_t) ((download->packetCount - 1) * download->packetSize);
+    const Bytes packet (download->stream.begin() + (long) begin, download->stream.end());
+    return DeviceMessages::xferData (download->target, download->bank, download->slot, download->packetCount,
+                                     packet);
 }
 
 // Upload -----------------------------------------------------------------------------------------

@@ -84,6 +84,10 @@ private:
     void sendPacket (int number);
     void sendDownloadMessage (const juce::MidiMessage& message, juce::uint32 command, int dataOffset,
                               bool carriesCrc);
+    /** The header of the other download kind for the device's current preset, as a stray answer. */
+    juce::MidiMessage otherKindHeader() const;
+    /** A data packet numbered with the packet count, carrying the last packet's nibbles again. */
+    juce::MidiMessage packetPastTheLast() const;
 
     void onUploadHeader (int target, const Bytes& body);
     void onUploadData (int target, const Bytes& body);

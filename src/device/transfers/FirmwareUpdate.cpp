@@ -40,6 +40,13 @@ FirmwareUpdate::~FirmwareUpdate()
 
 void FirmwareUpdate::reset()
 {
+    if (current.running)
+        ++generation;
+    clearTransfer();
+}
+
+void FirmwareUpdate::clearTransfer()
+{
     stopTimer (watchdogTimer);
     current = Transfer {};
     const juce::ScopedLock sl (queueLock);
@@ -49,6 +56,7 @@ void FirmwareUpdate::reset()
 void FirmwareUpdate::start (const juce::File& file)
 {
     reset();
+    ++generation;
     lastError.clear();
 
     const auto firmware = FirmwareFile::load (file);
@@ -80,6 +88,7 @@ void FirmwareUpdate::start (const juce::File& file)
         post (MSG_DEVICE_NOT_FOUND);
         return;
     }
+    current.running = true;
     current.state = FwQuery;
     Trace::write ("createDeviceQueryMsg\n");
     send (createLoaderQueryMsg());
@@ -89,12 +98,20 @@ void FirmwareUpdate::start (const juce::File& file)
 
 void FirmwareUpdate::sendSectionStart()
 {
+    if (takeOwnerStep (OwnerStep::sectionStart))
+        sendStartOfSection();
+}
+
+void FirmwareUpdate::sendStartOfSection()
+{
     current.state = FwSectionStart;
     send (createSectionStartMsg (current.sectionId));
 }
 
 void FirmwareUpdate::sendSectionHeader()
 {
+    if (! takeOwnerStep (OwnerStep::sectionHeader))
+        return;
     current.state = FwSectionHeader;
     current.packetIndex = 0;
 
@@ -116,6 +133,8 @@ void FirmwareUpdate::sendSectionHeader()
 
 void FirmwareUpdate::sendNextPacket()
 {
+    if (! takeOwnerStep (OwnerStep::nextPacket))
+        return;
     current.state = FwPacket;
     const auto position = currentPosition();
     const bool valid = juce::isPositiveAndBelow (position, FirmwareHeader::sectionCount);
@@ -132,19 +151,20 @@ void FirmwareUpdate::sendNextPacket()
                                    current.packetIndex));
 }
 
-void FirmwareUpdate::sendSectionEnd()
-{
-    send (createSectionEndMsg());
-}
+void FirmwareUpdate::sendSectionEnd() {}
 
 void FirmwareUpdate::requestChallenge()
 {
+    if (! takeOwnerStep (OwnerStep::challenge))
+        return;
     current.state = FwChallenge;
     send (createChallengeRequestMsg());
 }
 
 void FirmwareUpdate::sendHandshake()
 {
+    if (! takeOwnerStep (OwnerStep::handshake))
+        return;
     current.state = FwHandshake;
     if (! current.challenge)
     {
@@ -163,10 +183,12 @@ void FirmwareUpdate::sendHandshake()
 
 void FirmwareUpdate::finish()
 {
+    if (! takeOwnerStep (OwnerStep::finish))
+        return;
     stopTimer (watchdogTimer);
     current.state = FwFinish;
     send (createWriteMsg (CMD_RESTART, {}, 0));
-    post (MSG_TRANSFER_DONE);
+    endWith ({ MSG_TRANSFER_DONE });
 }
 
 void FirmwareUpdate::firmwareReplyReceived (const juce::MidiMessage& message)
@@ -175,7 +197,7 @@ void FirmwareUpdate::firmwareReplyReceived (const juce::MidiMessage& message)
         return;
     {
         const juce::ScopedLock sl (queueLock);
-        replies.push_back (message);
+        replies.push_back ({ generation.load(), message });
     }
     triggerAsyncUpdate();
     if (juce::MessageManager::existsAndIsCurrentThread())
@@ -184,25 +206,23 @@ void FirmwareUpdate::firmwareReplyReceived (const juce::MidiMessage& message)
 
 void FirmwareUpdate::handleAsyncUpdate()
 {
-    std::deque<juce::MidiMessage> waiting;
+    std::deque<QueuedReply> waiting;
     {
         const juce::ScopedLock sl (queueLock);
         waiting.swap (replies);
     }
+    // Replies that arrived before a reset or a new start belong to the update that was stopped.
     for (const auto& reply : waiting)
-        handleReply (reply);
+        if (reply.generation == generation.load())
+            handleReply (reply.message);
 }
 
 void FirmwareUpdate::handleReply (const juce::MidiMessage& reply)
 {
-    // A finished update only confirms itself again; its watchdog stays off.
-    if (current.state == FwIdle)
+    // Unasked: after an end, a repeat of the reply just taken, or one come too late.
+    if (! current.running || ! current.awaitingReply || answersAnotherStep (reply))
         return;
-    if (current.state == FwFinish)
-    {
-        post (MSG_TRANSFER_DONE);
-        return;
-    }
+    current.awaitingReply = false;
 
     restartWatchdog();
     if (current.state != FwPacket)
@@ -217,17 +237,17 @@ void FirmwareUpdate::handleReply (const juce::MidiMessage& reply)
         if (byteAt (reply, 5) == refusedMark)
             fail ({});
         else
-            post (MSG_FW_SEND_SECTION_TABLE);
+            askOwner (OwnerStep::sectionHeader, MSG_FW_SEND_SECTION_TABLE);
         break;
     case FwSectionHeader:
         if (isLoaderAck (reply))
         {
-            post (MSG_PROGRESS);
+            askOwner (OwnerStep::nextPacket, MSG_PROGRESS);
         }
         else
         {
-            reset();
-            post (MSG_TRANSFER_ERROR);
+            clearTransfer();
+            endWith ({ MSG_TRANSFER_ERROR });
         }
         break;
     case FwPacket:
@@ -241,11 +261,11 @@ void FirmwareUpdate::handleReply (const juce::MidiMessage& reply)
         else if (current.sectionId == fwSectionsDone)
         {
             current.silentTicks = 0;
-            post (MSG_FW_SEND_FINISH);
+            askOwner (OwnerStep::challenge, MSG_FW_SEND_FINISH);
         }
         else
         {
-            post (MSG_FW_NEXT_SECTION);
+            askOwner (OwnerStep::sectionStart, MSG_FW_NEXT_SECTION);
         }
         break;
     case FwChallenge:
@@ -253,7 +273,7 @@ void FirmwareUpdate::handleReply (const juce::MidiMessage& reply)
         break;
     case FwHandshake:
         if (isLoaderAck (reply))
-            post (MSG_FW_HANDSHAKE_OK);
+            askOwner (OwnerStep::finish, MSG_FW_HANDSHAKE_OK);
         else
             fail ({});
         break;
@@ -261,6 +281,15 @@ void FirmwareUpdate::handleReply (const juce::MidiMessage& reply)
     case FwIdle:
         break;
     }
+}
+
+bool FirmwareUpdate::answersAnotherStep (const juce::MidiMessage& reply) const
+{
+    // The query's own acceptance rule judges every reply while it is outstanding.
+    if (current.state == FwQuery)
+        return false;
+    const int kind = byteAt (reply, 3);
+    return kind == queryKind || (kind == challengeKind && current.state != FwChallenge);
 }
 
 void FirmwareUpdate::handleQueryReply (const juce::MidiMessage& reply)
@@ -281,30 +310,30 @@ void FirmwareUpdate::handleQueryReply (const juce::MidiMessage& reply)
     const auto perPacket = (size_t) (2 * size);
     for (size_t k = 0; k < current.packetCounts.size(); ++k)
         current.packetCounts[k] = (int) ((current.sectionNibbles[k].size() + perPacket - 1) / perPacket);
-    sendSectionStart();
+    sendStartOfSection();
 }
 
 void FirmwareUpdate::handlePacketReply (const juce::MidiMessage& reply)
 {
     if (current.silentTicks > refusalsBeforeGivingUp)
     {
-        post (MSG_ABORT);
-        post (MSG_TRANSFER_ERROR);
+        endWith ({ MSG_ABORT, MSG_TRANSFER_ERROR });
         return;
     }
     if (isLoaderAck (reply))
     {
         ++current.packetIndex;
         current.silentTicks = 0;
-        current.packetsDone = current.packetIndex + packetsBefore (currentPosition());
         const auto total = totalPackets();
-        current.progress = total > 0 ? (double) current.packetsDone / total : 0.0;
+        current.packetsDone =
+            juce::jlimit (0, total, current.packetIndex + packetsBefore (currentPosition()));
+        current.progress = total > 0 ? juce::jlimit (0.0, 1.0, (double) current.packetsDone / total) : 0.0;
     }
     else
     {
         ++current.silentTicks; // a refusal: the owner's next send repeats the packet
     }
-    post (MSG_PROGRESS);
+    askOwner (OwnerStep::nextPacket, MSG_PROGRESS);
 }
 
 void FirmwareUpdate::handleChallengeReply (const juce::MidiMessage& reply)
@@ -321,13 +350,18 @@ void FirmwareUpdate::handleChallengeReply (const juce::MidiMessage& reply)
         return;
     }
     current.challenge = received;
-    post (MSG_FW_SEND_HANDSHAKE);
+    askOwner (OwnerStep::handshake, MSG_FW_SEND_HANDSHAKE);
 }
 
 void FirmwareUpdate::timerCallback (int timerID)
 {
     if (timerID != watchdogTimer)
         return;
+    if (! current.running)
+    {
+        stopTimer (watchdogTimer);
+        return;
+    }
 
     switch (current.state)
     {
@@ -335,18 +369,18 @@ void FirmwareUpdate::timerCallback (int timerID)
     case FwFinish:
         break;
     case FwPacket:
-        post (MSG_TRANSFER_ERROR); // again after every silent period, until the owner resets
+        endWith ({ MSG_TRANSFER_ERROR }); // the state stays for what the owner shows
         break;
     case FwQuery:
         if (current.queryResends < queryResendsAllowed)
         {
-            send (createLoaderQueryMsg());
+            send (createLoaderQueryMsg()); // answers to either copy are alike: the first one is taken
             ++current.queryResends;
         }
         else
         {
-            reset();
-            post (MSG_TRANSFER_ERROR);
+            clearTransfer();
+            endWith ({ MSG_TRANSFER_ERROR });
         }
         break;
     default:
@@ -356,9 +390,8 @@ void FirmwareUpdate::timerCallback (int timerID)
         }
         else
         {
-            stopTimer (watchdogTimer);
-            post (MSG_TRANSFER_TIMEOUT);
-            reset();
+            clearTransfer();
+            endWith ({ MSG_TRANSFER_TIMEOUT });
         }
         break;
     }
@@ -369,23 +402,60 @@ int FirmwareUpdate::totalPackets() const noexcept
     return packetsBefore (FirmwareHeader::sectionCount);
 }
 
+bool FirmwareUpdate::takeOwnerStep (OwnerStep step)
+{
+    if (! current.running || current.ownerStep != step)
+        return false;
+    current.ownerStep = OwnerStep::none;
+    return true;
+}
+
+void FirmwareUpdate::askOwner (OwnerStep step, int commandId)
+{
+    current.ownerStep = step;
+    post (commandId, true);
+}
+
 void FirmwareUpdate::send (const juce::MidiMessage& message)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    if (! current.running)
+        return;
+    current.awaitingReply = true;
     MIDIManager::getInstance()->sendMessage (message);
 }
 
-void FirmwareUpdate::post (int commandId)
+void FirmwareUpdate::post (int commandId, bool onlyWhileRunning)
 {
-    owner.postCommandMessage (commandId);
+    // Delivered as Component::postCommandMessage would, unless the update has been reset or started
+    // again meanwhile, or, for a step, has ended.
+    juce::MessageManager::callAsync (
+        [self = juce::Component::SafePointer<FirmwareUpdate> (this),
+         target = juce::Component::SafePointer<juce::Component> (&owner), postedIn = generation.load(),
+         commandId, onlyWhileRunning]
+        {
+            if (self == nullptr || target == nullptr || self->generation.load() != postedIn)
+                return;
+            if (! onlyWhileRunning || self->current.running)
+                target->handleCommandMessage (commandId);
+        });
 }
 
 void FirmwareUpdate::fail (const juce::String& reason)
 {
     if (reason.isNotEmpty())
         lastError = reason;
-    post (MSG_TRANSFER_ERROR);
-    post (MSG_ABORT);
+    endWith ({ MSG_TRANSFER_ERROR, MSG_ABORT });
+}
+
+void FirmwareUpdate::endWith (std::initializer_list<int> commandIds)
+{
+    stopTimer (watchdogTimer);
+    current.running = false;
+    current.awaitingReply = false;
+    current.ownerStep = OwnerStep::none;
+    for (auto id : commandIds)
+        post (id);
 }
 
 void FirmwareUpdate::restartWatchdog()

@@ -52,107 +52,145 @@ RequstPresetPerPackage::~RequstPresetPerPackage()
 
 void RequstPresetPerPackage::request (int bankToAsk, int slotToAsk, int currentFlag)
 {
+    ++generation;
     bank = bankToAsk;
     slot = slotToAsk;
     current = currentFlag;
-    send (DeviceCommands::xferRequest (target(), bank, slot));
+    nibbles.clear();
+    checkedNibbles.clear();
+    stage = 2;
+    packetCount = 0;
+    totalNibbles = 0;
+    packetSize = 0;
+    packetsReceived = 0;
+    packetsAcknowledged = 0;
+    silentTicks = 0;
+    owed = Answer::none;
+    result = 0;
+    phase = Phase::asking;
+    if (! isTimerRunning (timerId))
+        startTimer (timerId, timerPeriodMs);
+    sendRequest();
 }
 
 void RequstPresetPerPackage::presetPacketReceived (const juce::MidiMessage& message)
 {
     const MessageThreadGuard guard;
     const InboundFrame frame (message);
-    if (frame.getSize() < InboundFrame::payloadOffset || frame.rawByte (0) < 0xF0)
+    if (! isTakingMessages() || frame.getSize() < InboundFrame::payloadOffset || frame.rawByte (0) < 0xF0)
         return;
 
+    // Only the kind asked for: the other kind's messages answer a request this download never made.
     const auto command = frame.getCommand();
-    if (command == stageCode (XFER_STORED, XFER_HEADER))
-        handleStoredHeader (frame);
-    else if (command == stageCode (XFER_CURRENT, XFER_HEADER))
-        handleCurrentHeader (frame);
-    else if (command == stageCode (XFER_STORED, XFER_DATA) || command == stageCode (XFER_CURRENT, XFER_DATA))
+    if (command == stageCode (target(), XFER_HEADER))
+        handleHeader (frame);
+    else if (command == stageCode (target(), XFER_DATA))
         handleData (frame);
-    else if (command == stageCode (XFER_STORED, XFER_TAIL) || command == stageCode (XFER_CURRENT, XFER_TAIL))
+    else if (command == stageCode (target(), XFER_TAIL))
         handleTail (frame);
 }
 
-bool RequstPresetPerPackage::takeHeaderCounts (const InboundFrame& frame)
+void RequstPresetPerPackage::handleHeader (const InboundFrame& frame)
 {
+    if (frame.getPayloadSize() < headerFields)
+        return;
+    if (phase == Phase::asking)
+        handleAwaitedHeader (frame);
+    else if (repeatsTheAcceptedHeader (frame))
+        owe (Answer::headerAck, MSG_DOWNLOAD_HEADER_OK); // our acknowledgement was lost
+}
+
+void RequstPresetPerPackage::handleAwaitedHeader (const InboundFrame& frame)
+{
+    if (current == 1)
+    {
+        // The device's current preset lives where the header says.
+        bank = fieldAt (frame, bankField);
+        slot = fieldAt (frame, slotField);
+    }
+    else if (! isForThisPlace (frame))
+    {
+        if (silentTicks > 3)
+            report (MSG_TRANSFER_ERROR);
+        else if (owed == Answer::none)
+            owe (Answer::request, MSG_DOWNLOAD_RESEND);
+        return;
+    }
+
     // A packet size of 0 announces no packets at all: the header is refused.
     const int size = count14At (frame, sizeField);
     if (size <= 0)
     {
-        postCommandMessage (MSG_DOWNLOAD_HEADER_BAD);
-        return false;
+        if (owed != Answer::headerRefusal)
+            owe (Answer::headerRefusal, MSG_DOWNLOAD_HEADER_BAD);
+        return;
     }
     totalNibbles = count14At (frame, countField);
     packetSize = size;
     packetCount = (totalNibbles + packetSize - 1) / packetSize;
     silentTicks = 0;
     stage = 0;
-    return true;
-}
-
-void RequstPresetPerPackage::handleStoredHeader (const InboundFrame& frame)
-{
-    if (frame.getPayloadSize() < headerFields)
-        return;
-    if (! isForThisPlace (frame))
-    {
-        if (silentTicks > 3)
-            owner.postCommandMessage (MSG_TRANSFER_ERROR);
-        else
-            postCommandMessage (MSG_DOWNLOAD_RESEND);
-        return;
-    }
-    if (! takeHeaderCounts (frame))
-        return;
     nibbles.clear();
-    postCommandMessage (MSG_DOWNLOAD_HEADER_OK);
+    phase = Phase::receiving;
+    owe (Answer::headerAck, MSG_DOWNLOAD_HEADER_OK);
 }
 
-void RequstPresetPerPackage::handleCurrentHeader (const InboundFrame& frame)
+bool RequstPresetPerPackage::repeatsTheAcceptedHeader (const InboundFrame& frame) const
 {
-    if (frame.getPayloadSize() < headerFields)
-        return;
-    // The device's current preset lives where the header says.
-    bank = fieldAt (frame, bankField);
-    slot = fieldAt (frame, slotField);
-    if (takeHeaderCounts (frame))
-        postCommandMessage (MSG_DOWNLOAD_HEADER_OK);
+    // Only while nothing has been taken since its acknowledgement went out.
+    return stage == 1 && packetsReceived == 0 && owed == Answer::none && isForThisPlace (frame) &&
+           count14At (frame, countField) == totalNibbles && count14At (frame, sizeField) == packetSize;
 }
 
 void RequstPresetPerPackage::handleData (const InboundFrame& frame)
 {
-    if (frame.getPayloadSize() < numberedFields || ! isForThisPlace (frame) ||
-        count14At (frame, countField) != packetsReceived)
+    // A packet answers the acknowledgement sent last: only the packet that acknowledgement asked for.
+    if (phase != Phase::receiving || stage != 1 || packetsAcknowledged != packetsReceived ||
+        frame.getPayloadSize() < numberedFields || ! isForThisPlace (frame))
         return;
-    const auto* packet = frame.getPayload() + numberedFields;
-    nibbles.insert (nibbles.end(), packet, packet + (frame.getPayloadSize() - numberedFields));
-    silentTicks = 0;
-    postCommandMessage (MSG_DOWNLOAD_DATA_OK);
+    const int number = count14At (frame, countField);
+    if (number == packetsReceived && number < packetCount)
+    {
+        const auto* packet = frame.getPayload() + numberedFields;
+        nibbles.insert (nibbles.end(), packet, packet + (frame.getPayloadSize() - numberedFields));
+        ++packetsReceived;
+        silentTicks = 0;
+        owe (Answer::dataAck, MSG_DOWNLOAD_DATA_OK);
+    }
+    else if (number == packetsReceived - 1 && owed == Answer::none)
+    {
+        owe (Answer::dataAck, MSG_DOWNLOAD_DATA_OK); // our acknowledgement was lost: once more, stored once
+    }
 }
 
 void RequstPresetPerPackage::handleTail (const InboundFrame& frame)
 {
-    // One result per transfer: a repeated tail would count the preset twice.
-    if (stage == 2)
+    // The tail answers the last packet's acknowledgement; one for another place answers nothing.
+    if (phase != Phase::receiving || stage != 1 || packetsAcknowledged != packetsReceived ||
+        frame.getPayloadSize() < 2 || ! isForThisPlace (frame))
         return;
     stage = 2;
-    const bool good = frame.getPayloadSize() >= numberedFields && isForThisPlace (frame) &&
-                      count14At (frame, countField) == packetCount && checkCrc() && holdsWholeRecord();
-    if (good)
+    phase = Phase::concluding;
+    owed = Answer::none;
+    if (isGoodTail (frame))
     {
         silentTicks = 0;
-        // Stored as checked: a header arriving before the result is handled empties the buffer.
+        // Stored as checked: what arrives before the result is handled cannot change it.
         checkedNibbles = nibbles;
-        postCommandMessage (MSG_DOWNLOAD_DONE);
+        post (MSG_DOWNLOAD_DONE);
     }
     else
     {
         ++silentTicks;
-        postCommandMessage (MSG_DOWNLOAD_FAILED);
+        post (MSG_DOWNLOAD_FAILED);
     }
+}
+
+bool RequstPresetPerPackage::isGoodTail (const InboundFrame& frame)
+{
+    return frame.getPayloadSize() >= numberedFields && count14At (frame, countField) == packetCount &&
+           packetsReceived == packetCount && nibbles.size() == (size_t) totalNibbles && holdsWholeRecord() &&
+           checkCrc();
 }
 
 bool RequstPresetPerPackage::isForThisPlace (const InboundFrame& frame) const
@@ -165,50 +203,92 @@ bool RequstPresetPerPackage::holdsWholeRecord() const noexcept
     return nibbles.size() >= (size_t) (recordNibbles + crcNibbles);
 }
 
+void RequstPresetPerPackage::owe (Answer answer, int id)
+{
+    owed = answer;
+    post (id);
+}
+
+void RequstPresetPerPackage::post (int id)
+{
+    juce::MessageManager::callAsync (
+        [target = SafePointer<RequstPresetPerPackage> (this), id, postedIn = generation]
+        {
+            if (target != nullptr && target->generation == postedIn)
+                target->handleCommandMessage (id);
+        });
+}
+
+bool RequstPresetPerPackage::takeOwed (Answer answer)
+{
+    if (owed != answer)
+        return false;
+    owed = Answer::none;
+    return true;
+}
+
 void RequstPresetPerPackage::handleCommandMessage (int id)
 {
+    // Each send first checks that the answer is still owed: a stale or superseded message sends nothing.
     switch (id)
     {
     case MSG_DOWNLOAD_RESEND:
-        request (bank, slot, current);
+        if (takeOwed (Answer::request))
+            sendRequest();
         break;
     case MSG_DOWNLOAD_HEADER_OK:
-        stage = 1;
-        sendHeaderAck (true);
+        if (takeOwed (Answer::headerAck))
+        {
+            stage = 1;
+            sendHeaderAck (true);
+        }
         break;
     case MSG_DOWNLOAD_HEADER_BAD:
-        sendHeaderAck (false);
+        if (takeOwed (Answer::headerRefusal))
+            sendHeaderAck (false);
         break;
     case MSG_DOWNLOAD_DATA_OK:
-        ++packetsReceived;
-        sendDataAck (true);
-        break;
-    case MSG_DOWNLOAD_DATA_BAD:
-        sendDataAck (false);
+        if (takeOwed (Answer::dataAck))
+        {
+            packetsAcknowledged = packetsReceived;
+            sendDataAck (true);
+        }
         break;
     case MSG_DOWNLOAD_DONE:
-        storePreset();
-        owner.postCommandMessage (MSG_DOWNLOAD_DONE);
+        if (phase == Phase::concluding)
+            report (storePreset() ? MSG_DOWNLOAD_DONE : MSG_DOWNLOAD_FAILED);
         break;
     case MSG_DOWNLOAD_FAILED:
-        owner.postCommandMessage (MSG_DOWNLOAD_FAILED);
+        if (phase == Phase::concluding)
+            report (MSG_DOWNLOAD_FAILED);
         break;
-    default:
+    default: // 277 is never owed: a packet that cannot be used is not answered
         break;
     }
 }
 
+void RequstPresetPerPackage::report (int resultToTell)
+{
+    if (phase == Phase::ended)
+        return;
+    phase = Phase::ended;
+    owed = Answer::none;
+    ++generation;
+    result = resultToTell;
+    stopTimer (timerId);
+    owner.postCommandMessage (resultToTell);
+}
+
 void RequstPresetPerPackage::timerCallback (int id)
 {
-    if (id != timerId)
+    if (id != timerId || ! isTakingMessages())
         return;
     if (silentTicks < 3)
     {
         ++silentTicks;
         return;
     }
-    stopTimer (timerId);
-    owner.postCommandMessage (MSG_TRANSFER_TIMEOUT);
+    report (MSG_TRANSFER_TIMEOUT);
     giveUp();
 }
 
@@ -222,7 +302,13 @@ void RequstPresetPerPackage::giveUp()
     totalNibbles = 0;
     packetSize = 0;
     packetsReceived = 0;
+    packetsAcknowledged = 0;
     silentTicks = 0;
+}
+
+void RequstPresetPerPackage::sendRequest()
+{
+    send (DeviceCommands::xferRequest (target(), bank, slot));
 }
 
 void RequstPresetPerPackage::sendHeaderAck (bool ok)
@@ -244,23 +330,22 @@ bool RequstPresetPerPackage::checkCrc()
     return calcCrc32 (nibbles, covered) == readCrcNibbles (nibbles.data() + covered);
 }
 
-void RequstPresetPerPackage::storePreset()
+bool RequstPresetPerPackage::storePreset()
 {
     // A record cut short would be read as zeros and overwrite a slot: only whole ones are stored.
     if (checkedNibbles.size() < (size_t) (recordNibbles + crcNibbles))
-        return;
+        return false;
     const auto bytes = fromNibbles (checkedNibbles, decodeWindowNibbles);
     const auto record = PresetDump::fromBytes (bytes);
     if (! record)
-        return;
+        return false;
     auto* presets = PresetManager::getInstance();
-    if (current == 1)
-        presets->applyCurrentPresetDump (*record);
-    else
-        presets->applyPresetDump (*record);
+    return current == 1 ? presets->applyCurrentPresetDump (*record) : presets->applyPresetDump (*record);
 }
 
 void RequstPresetPerPackage::send (const juce::MidiMessage& message)
 {
-    MIDIManager::getInstance()->sendMessage (message);
+    // Once the tail is taken or the download has ended, the device is owed nothing more.
+    if (isTakingMessages())
+        MIDIManager::getInstance()->sendMessage (message);
 }

@@ -212,6 +212,76 @@ protected:
                                  owner.posted.end());
     }
 
+    /** The outcomes among the posted ids (248 and 259 to 262). */
+    std::vector<int> results() const
+    {
+        std::vector<int> found;
+        for (auto id : owner.posted)
+            if (id == MSG_FW_FILE_INCOMPATIBLE || (id >= MSG_TRANSFER_DONE && id <= MSG_DEVICE_NOT_FOUND))
+                found.push_back (id);
+        return found;
+    }
+
+    /** A loader that has taken nothing in yet, for the next case of a table. */
+    void freshLoader()
+    {
+        loader.reset();
+        loader = std::make_unique<EmulatedLoader> (*device, testSecrets.secrets);
+        owner.posted.clear();
+        owner.progress.clear();
+        owner.outcome = 0;
+        device->clearReceived();
+    }
+
+    /** One 259, and the loader took every packet once, in order, so it holds exactly the image. */
+    void expectOneCleanSuccess()
+    {
+        EXPECT_EQ (results(), (std::vector<int> { MSG_TRANSFER_DONE }));
+        const auto errors = loader->getErrors();
+        EXPECT_TRUE (errors.empty()) << errors.front();
+        EXPECT_TRUE (loader->tookEveryPacketOnceInOrder());
+        EXPECT_TRUE (loader->isHandshakeAccepted());
+        EXPECT_TRUE (loader->isRestarted());
+        const auto taken = loader->getSections();
+        ASSERT_EQ (taken.size(), 3u);
+        EXPECT_EQ (taken[0].bytes, standardSections.at (0));
+        EXPECT_EQ (taken[1].bytes, standardSections.at (2));
+        EXPECT_EQ (taken[2].bytes, standardSections.at (16));
+        ASSERT_FALSE (owner.progress.empty());
+        for (const auto& step : owner.progress)
+        {
+            EXPECT_GE (step.fraction, 0.0);
+            EXPECT_LE (step.fraction, 1.0);
+            EXPECT_LE (step.done, step.total);
+        }
+        EXPECT_DOUBLE_EQ (owner.progress.back().fraction, 1.0);
+    }
+
+    /** Every send the owner may be asked for, all at once, whatever was asked. */
+    void takeEveryOwnerStep()
+    {
+        update->sendSectionStart();
+        update->sendSectionHeader();
+        update->sendNextPacket();
+        update->sendSectionEnd();
+        update->requestChallenge();
+        update->sendHandshake();
+        update->finish();
+    }
+
+    /** Replies of every kind the loader gives, arriving unasked. */
+    void deliverStrayReplies()
+    {
+        Bytes queryAnswer { 0x7E, 0x48, 0x01 };
+        queryAnswer.insert (queryAnswer.end(), 18, 0x01);
+        queryAnswer.insert (queryAnswer.end(), { 0x04, 0x00 });
+        Bytes challengeAnswer { 0x7E, 0x48, 0x07 };
+        challengeAnswer.insert (challengeAnswer.end(), 16, 0x03);
+        for (const auto& body : { Bytes { 0x7E, 0x48, 0x03, 0x7F, 0x00 },
+                                  Bytes { 0x7E, 0x48, 0x03, 0x00, 0x7F }, queryAnswer, challengeAnswer })
+            device->send (juce::MidiMessage::createSysExMessage (body.data(), (int) body.size()));
+    }
+
     const std::map<int, Bytes> standardSections {
         { 0, pattern (150, 1) }, { 1, {} }, { 2, pattern (129, 2) }, { 16, pattern (70, 3) }
     };
@@ -221,6 +291,7 @@ protected:
     std::unique_ptr<FirmwareUpdate> update;
     juce::File folder = TestPaths::makeScratchFolder ("firmware-update");
 
+    const LoaderChallenge defaultChallenge { 0x3C, 0xA5, 0x01, 0x7E, 0xF0, 0x42, 0x99, 0x18 };
     const Bytes query { 0xF0, 0x7E, 0x48, 0x01, 0xF7 };
     const Bytes challengeRequest { 0xF0, 0x7E, 0x48, 0x07, 0xF7 };
 };
@@ -236,6 +307,7 @@ TEST_F (FirmwareUpdateTest, TheWholeUpdateGoesOutByteForByteInLoaderOrderWithThe
                                            LoaderChallenge { 0x3C, 0xA5, 0x01, 0x7E, 0xF0, 0x42, 0x99, 0x18 },
                                            testSecrets.secrets));
     EXPECT_TRUE (loader->getErrors().empty()) << loader->getErrors().front();
+    EXPECT_TRUE (loader->tookEveryPacketOnceInOrder());
     EXPECT_TRUE (loader->isHandshakeAccepted());
     EXPECT_TRUE (loader->isRestarted());
 
@@ -350,24 +422,29 @@ TEST_F (FirmwareUpdateTest, APacketRefusedTwiceGoesThroughOnItsThirdCopy)
     const auto firstPacket = expectedTraffic (standardSections, 64, {}, testSecrets.secrets)[3];
     EXPECT_EQ (sent (firstPacket), 3);
     EXPECT_EQ (owner.outcome, MSG_TRANSFER_DONE);
+    EXPECT_TRUE (loader->tookEveryPacketOnceInOrder()) << "the refused copies are not counted as taken";
     EXPECT_EQ (loader->getSections()[0].bytes, standardSections.at (0));
 }
 
-TEST_F (FirmwareUpdateTest, SilenceDuringPacketsReportsAnErrorEveryPeriodUntilTheOwnerResets)
+TEST_F (FirmwareUpdateTest, SilenceDuringPacketsEndsTheUpdateWithOneError)
 {
     loader->setBehaviour (Step::packet, Behaviour::silent, 1);
     update->start (writeStandardImage());
     settle();
     ASSERT_EQ (update->state(), FwPacket);
     const auto before = owner.posted.size();
+    const auto sentBefore = traffic().size();
 
     fireWatchdog();
-    fireWatchdog();
-    EXPECT_EQ (postedTail (before), (std::vector<int> { 260, 260 }));
-    EXPECT_EQ (update->state(), FwPacket);
+    EXPECT_EQ (postedTail (before), (std::vector<int> { 260 }));
+    EXPECT_EQ (update->state(), FwPacket) << "the owner still sees where the update stopped";
+    EXPECT_FALSE (update->isRunning());
+    EXPECT_FALSE (update->isTimerRunning (FirmwareUpdate::watchdogTimer));
+    fireWatchdog (2);
     update->reset();
     fireWatchdog();
-    EXPECT_EQ (postedTail (before), (std::vector<int> { 260, 260 }));
+    EXPECT_EQ (postedTail (before), (std::vector<int> { 260 }));
+    EXPECT_EQ (traffic().size(), sentBefore);
 }
 
 TEST_F (FirmwareUpdateTest, AnySilentStepGivesUpAfterFourSilentPeriods)
@@ -601,7 +678,7 @@ TEST_F (FirmwareUpdateTest, NoDeviceOrARefusedFileSendsNothing)
     EXPECT_TRUE (traffic().empty());
 }
 
-TEST_F (FirmwareUpdateTest, AfterTheFinishAStrayReplyOnlyConfirmsItAgain)
+TEST_F (FirmwareUpdateTest, AfterTheFinishAStrayReplyIsIgnored)
 {
     update->start (writeStandardImage());
     settle();
@@ -610,8 +687,199 @@ TEST_F (FirmwareUpdateTest, AfterTheFinishAStrayReplyOnlyConfirmsItAgain)
 
     device->send (juce::MidiMessage::createSysExMessage (Bytes { 0x7E, 0x48, 0x03, 0x7F, 0x00 }.data(), 5));
     settle();
-    EXPECT_EQ (postedTail (before), (std::vector<int> { 259 }));
+    EXPECT_EQ (owner.posted.size(), before);
+    EXPECT_EQ (update->state(), FwFinish);
     EXPECT_FALSE (update->isTimerRunning (FirmwareUpdate::watchdogTimer));
     fireWatchdog (5);
-    EXPECT_EQ (postedTail (before), (std::vector<int> { 259 }));
+    EXPECT_EQ (owner.posted.size(), before);
+}
+
+TEST_F (FirmwareUpdateTest, AnAckArrivingAfterTheWatchdogEndedThePacketsSendsNothingMore)
+{
+    // The acknowledgement of section 2's second packet comes just after the watchdog posted its error
+    // and before the owner handled it; whether the owner then resets or not, the update is over.
+    for (const bool ownerResets : { true, false })
+    {
+        SCOPED_TRACE (ownerResets ? "the owner resets on the error" : "the owner only records the error");
+        freshLoader();
+        owner.resetsOnEnd = ownerResets;
+        loader->setBehaviour (Step::packet, Behaviour::late, 1, 4);
+        update->start (writeStandardImage());
+        settle();
+        ASSERT_EQ (update->state(), FwPacket);
+        ASSERT_EQ (loader->count (Step::packet), 5);
+        const auto sentBefore = traffic().size();
+
+        update->timerCallback (FirmwareUpdate::watchdogTimer);
+        ASSERT_EQ (loader->releaseLateReplies(), 1);
+        device->pumpReplies();
+        settle();
+
+        EXPECT_EQ (traffic().size(), sentBefore);
+        EXPECT_EQ (results(), (std::vector<int> { MSG_TRANSFER_ERROR }));
+        EXPECT_FALSE (loader->isRestarted());
+        EXPECT_FALSE (update->isTimerRunning (FirmwareUpdate::watchdogTimer));
+        fireWatchdog (3);
+        EXPECT_EQ (traffic().size(), sentBefore);
+        EXPECT_EQ (results(), (std::vector<int> { MSG_TRANSFER_ERROR }));
+    }
+}
+
+TEST_F (FirmwareUpdateTest, AQueryAnsweredAfterItsResendGoesThroughOnceWithBothAnswers)
+{
+    // Both answers come after the watchdog sent the query again: the first starts the sections, the
+    // second is not the section start's answer.
+    loader->setBehaviour (Step::query, Behaviour::late, 2);
+    update->start (writeStandardImage());
+    settle();
+    fireWatchdog();
+    ASSERT_EQ (sent (query), 2);
+    ASSERT_EQ (loader->releaseLateReplies(), 2);
+    settle();
+
+    expectOneCleanSuccess();
+    auto expected = expectedTraffic (standardSections, 64, defaultChallenge, testSecrets.secrets);
+    expected.insert (expected.begin(), query);
+    EXPECT_EQ (traffic(), expected);
+}
+
+TEST_F (FirmwareUpdateTest, AReplyDeliveredTwiceIsTakenOnce)
+{
+    for (auto step : { Step::query, Step::sectionStart, Step::sectionHeader, Step::packet, Step::sectionEnd,
+                       Step::challenge, Step::handshake })
+    {
+        SCOPED_TRACE ((int) step);
+        freshLoader();
+        loader->setBehaviour (step, Behaviour::twice, 1, step == Step::packet ? 3 : 0);
+        update->start (writeStandardImage());
+        settle();
+        expectOneCleanSuccess();
+        EXPECT_EQ (traffic(), expectedTraffic (standardSections, 64, defaultChallenge, testSecrets.secrets));
+    }
+}
+
+TEST_F (FirmwareUpdateTest, AStepTheLastReplyDidNotAskForSendsNothing)
+{
+    // Each step's reply is held; meanwhile the owner tries every send, which must all be refused.
+    for (auto step : { Step::query, Step::sectionStart, Step::sectionHeader, Step::packet, Step::sectionEnd,
+                       Step::challenge, Step::handshake })
+    {
+        SCOPED_TRACE ((int) step);
+        freshLoader();
+        loader->setBehaviour (step, Behaviour::late, 1, step == Step::packet ? 4 : 0);
+        update->start (writeStandardImage());
+        settle();
+        const auto sentBefore = traffic().size();
+        takeEveryOwnerStep();
+        EXPECT_EQ (traffic().size(), sentBefore);
+
+        ASSERT_EQ (loader->releaseLateReplies(), 1);
+        settle();
+        expectOneCleanSuccess();
+        EXPECT_EQ (traffic(), expectedTraffic (standardSections, 64, defaultChallenge, testSecrets.secrets));
+    }
+}
+
+TEST_F (FirmwareUpdateTest, AfterAnyEndTheLoaderIsSentNothingAndTheOwnerHasOneResult)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (EmulatedLoader&)> plan;
+        int watchdogFirings;       ///< after the exchange settled
+        std::vector<int> endPosts; ///< the last ids posted: the step that led to the end, and the end
+    };
+    const Case cases[] = {
+        { "done", [] (EmulatedLoader&) {}, 0, { 253, 259 } },
+        { "section start refused",
+          [] (EmulatedLoader& l) { l.setBehaviour (Step::sectionStart, Behaviour::refuse, 1, 1); },
+          0,
+          { 260, 244 } },
+        { "header refused",
+          [] (EmulatedLoader& l) { l.setBehaviour (Step::sectionHeader, Behaviour::refuse, 1); },
+          0,
+          { 260 } },
+        { "packet refused four times",
+          [] (EmulatedLoader& l) { l.setBehaviour (Step::packet, Behaviour::refuse, 3, 2); },
+          0,
+          { 244, 260 } },
+        { "wrong challenge",
+          [] (EmulatedLoader& l) {
+              l.setReplyOnce (Step::challenge, { 0xF0, 0x7E, 0x48, 0x07, 0x01, 0x02, 0xF7 });
+          },
+          0,
+          { 260, 244 } },
+        { "packets silent",
+          [] (EmulatedLoader& l) { l.setBehaviour (Step::packet, Behaviour::late, 1, 5); },
+          1,
+          { 242, 260 } },
+        { "challenge silent",
+          [] (EmulatedLoader& l) { l.setBehaviour (Step::challenge, Behaviour::late, 1); },
+          4,
+          { 251, 261 } },
+        { "query unanswered",
+          [] (EmulatedLoader& l) { l.setBehaviour (Step::query, Behaviour::late); },
+          4,
+          { 240, 260 } },
+    };
+    for (const bool ownerResets : { false, true })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (testing::Message() << c.name << (ownerResets ? ", the owner resets" : ""));
+            freshLoader();
+            owner.resetsOnEnd = ownerResets;
+            c.plan (*loader);
+            update->start (writeStandardImage());
+            settle();
+            fireWatchdog (c.watchdogFirings);
+            ASSERT_GE (owner.posted.size(), c.endPosts.size());
+            EXPECT_EQ (postedTail (owner.posted.size() - c.endPosts.size()), c.endPosts);
+            EXPECT_FALSE (update->isRunning());
+            const auto sentAtEnd = traffic().size();
+            const auto postedAtEnd = owner.posted.size();
+
+            // Late and stray replies, the watchdog and every owner step, in turn and again.
+            takeEveryOwnerStep();
+            deliverStrayReplies();
+            loader->releaseLateReplies();
+            settle();
+            fireWatchdog (5);
+            takeEveryOwnerStep();
+            settle();
+
+            EXPECT_EQ (traffic().size(), sentAtEnd);
+            EXPECT_EQ (owner.posted.size(), postedAtEnd);
+            EXPECT_EQ (results().size(), 1u);
+            EXPECT_LE (std::count (owner.posted.begin(), owner.posted.end(), MSG_ABORT), 1);
+            EXPECT_FALSE (update->isTimerRunning (FirmwareUpdate::watchdogTimer));
+            EXPECT_EQ (loader->isRestarted(), c.endPosts.back() == MSG_TRANSFER_DONE);
+        }
+    }
+}
+
+TEST_F (FirmwareUpdateTest, AResetDropsWhatTheUpdateHadPostedAndQueued)
+{
+    update->start (writeStandardImage());
+    while (update->state() != FwPacket)
+        ASSERT_GT (device->pumpReplies() + MessageLoop::dispatchPending(), 0);
+    // Packet 0 is acknowledged and its 242 waits for the owner; a stray acknowledgement from the input
+    // thread waits in the update's own queue.
+    device->pumpReplies();
+    device->queueReply (messageOf ({ 0xF0, 0x7E, 0x48, 0x03, 0x7F, 0x00, 0xF7 }));
+    device->pumpRepliesOnInputThread();
+    const auto postedBefore = owner.posted.size();
+    const auto sentBefore = traffic().size();
+
+    update->reset();
+    settle();
+    EXPECT_EQ (owner.posted.size(), postedBefore);
+    EXPECT_EQ (traffic().size(), sentBefore);
+    EXPECT_EQ (update->state(), FwIdle);
+
+    // The next update starts clean.
+    freshLoader();
+    update->start (writeStandardImage());
+    settle();
+    expectOneCleanSuccess();
 }
