@@ -318,8 +318,16 @@ void FirmwareRun::sent (const juce::MidiMessage& message)
     fuzzExpect (! restarted, "nothing goes to the device after its restart");
     if (! isRestart (message))
         return;
-    checkFlashed();
+    if (onlyTheLoaderAcknowledged)
+        checkFlashed();
     restarted = true;
+}
+
+void FirmwareRun::injecting (const juce::MidiMessage& message)
+{
+    const auto* raw = message.getRawData();
+    if (isLoaderMessage (message) && message.getRawDataSize() > 4 && raw[3] == 0x03 && raw[4] == 0x7F)
+        onlyTheLoaderAcknowledged = false;
 }
 
 void FirmwareRun::checkFlashed() const

@@ -15,7 +15,8 @@
     delivery and every run of the message loop:
     - the update tells its owner one end (259, 260, 261, 262 or 248);
     - the device is restarted once, only when the loader has taken every packet of every section once
-      and in order and accepted the handshake, and nothing goes to the loader after the restart; a
+      and in order and accepted the handshake (unless a loader acknowledgement was put in from outside:
+      it may tell of what the loader never took), and nothing goes to the loader after the restart; a
       259 comes only after the restart;
     - at most one request in flight, and nothing sent once the update has ended (TransferTraffic);
     - progress never passes 1.0, nor the packets done their total.
@@ -36,6 +37,7 @@ public:
 
 protected:
     void checkAll() override;
+    void injecting (const juce::MidiMessage& message) override;
 
 private:
     class EndingOwner;
@@ -58,4 +60,5 @@ private:
     const Image* image = nullptr;
     int results = 0;
     bool restarted = false;
+    bool onlyTheLoaderAcknowledged = true;
 };

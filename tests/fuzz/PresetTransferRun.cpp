@@ -296,7 +296,7 @@ void PresetTransferRun::injectSyncReply()
 void PresetTransferRun::planFault()
 {
     const auto code = faultableCodes[(size_t) in.byte() % std::size (faultableCodes)];
-    const auto fault = (DeviceFault) (in.byte() % 10);
+    const auto fault = faultFrom (in.byte());
     const int count = in.byte();
     world.behaviour->faults().add (code, fault, (count & 0x80) != 0 ? FaultPlan::always : 1 + (count & 3) % 3,
                                    (count >> 2) & 7);
@@ -369,7 +369,7 @@ void PresetTransferRun::checkSyncStored() const
             stored = holds (*model.place (bank * presetsPerBank + slot),
                             state.banks[(size_t) bank][(size_t) slot]);
         }
-        fuzzExpect (stored, "a sync reported done has stored every preset it downloaded");
+        fuzzExpect (stored, "a sync reported done holds the device's preset of every download step");
     }
 }
 

@@ -15,9 +15,9 @@
       holds one of the device's records;
     - a download reported complete holds, as its tail checked it, a whole record whose CRC checks,
       one of the device's, and the model now holds that record (stored again, it changes nothing);
-    - a download tells its owner one result (278, 279, 260 or 261), and no more than it accepted
-      headers; the sync tells its owner one end (259 to 262), and its 259 leaves every preset it
-      downloaded holding the device's record;
+    - a download tells its owner one result (278, 279, 260 or 261), a tail's (278, 279) only after
+      it accepted a header; the sync tells its owner one end (259 to 262), and its 259 leaves every
+      preset of its download steps holding the device's record;
     - at most one request in flight, only what the device sent is acknowledged, and nothing is sent
       once the owner has its result or has ended the transfer (TransferTraffic);
     - the sync's progress never passes 1.0, a download never takes more packets than announced.

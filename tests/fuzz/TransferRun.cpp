@@ -38,6 +38,22 @@ bool leavesModelAlone (const juce::MidiMessage& message)
         return false;
     }
 }
+/** The faults by the input's byte: the first ten in the order the seeds know them, then the others. */
+constexpr DeviceFault plannableFaults[] = { DeviceFault::none,
+                                            DeviceFault::silent,
+                                            DeviceFault::late,
+                                            DeviceFault::refuse,
+                                            DeviceFault::corruptData,
+                                            DeviceFault::corruptCrc,
+                                            DeviceFault::truncate,
+                                            DeviceFault::misaddress,
+                                            DeviceFault::misnumber,
+                                            DeviceFault::duplicate,
+                                            DeviceFault::repeatedLate,
+                                            DeviceFault::strayHeader,
+                                            DeviceFault::packetPastCount,
+                                            DeviceFault::packetAfterTail };
+
 bool isTracing()
 {
     static const bool tracing = std::getenv ("STROVANE_FUZZ_TRACE") != nullptr;
@@ -76,6 +92,11 @@ TransferRun::~TransferRun()
     world.onHeard ({});
 }
 
+DeviceFault TransferRun::faultFrom (int byte)
+{
+    return plannableFaults[(size_t) byte % std::size (plannableFaults)];
+}
+
 void TransferRun::deliver()
 {
     traffic.beginRound();
@@ -101,6 +122,7 @@ void TransferRun::inject (const juce::MidiMessage& message)
     if (! leavesModelAlone (message))
         return;
     traffic.allowAnother();
+    injecting (message);
     world.device->send (message);
     checkAll();
 }

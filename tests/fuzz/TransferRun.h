@@ -32,6 +32,8 @@ public:
 protected:
     /** The transfer's invariants. */
     virtual void checkAll() = 0;
+    /** Told of each message put in from outside, before it arrives. */
+    virtual void injecting (const juce::MidiMessage&) {}
 
     /** The device's queued replies reach the editor (on the message thread, before the loop runs). */
     void deliver();
@@ -47,6 +49,8 @@ protected:
     void repeatHeard (bool changeOneByte);
     /** Bytes from the input, as one message. */
     void injectRaw();
+    /** One of the emulated device's faults, chosen by a byte of the input. */
+    static DeviceFault faultFrom (int byte);
 
     TransferWorld& world;
     FuzzInput& in;

@@ -22,9 +22,15 @@ std::optional<std::pair<int, int>> transferStageOf (const juce::MidiMessage& mes
     return std::make_pair (target, stage);
 }
 
+/** A field as an acknowledgement can repeat it: the 7 bits a data byte carries. */
+int field (const Bytes& payload, size_t at)
+{
+    return payload[at] & 0x7F;
+}
+
 int number14 (const Bytes& payload, size_t at)
 {
-    return payload[at] * 128 + payload[at + 1];
+    return field (payload, at) * 128 + field (payload, at + 1);
 }
 } // namespace
 
@@ -53,9 +59,10 @@ void TransferTraffic::heard (const juce::MidiMessage& message)
     const auto [target, kind] = *stage;
     const auto payload = readFramePayload (message);
     if (kind == XFER_HEADER && payload.size() >= 2)
-        ++unacknowledged[{ XFER_HEADER_ACK, target, payload[0], payload[1], 0 }];
+        ++unacknowledged[{ XFER_HEADER_ACK, target, field (payload, 0), field (payload, 1), 0 }];
     else if (kind == XFER_DATA && payload.size() >= 4)
-        ++unacknowledged[{ XFER_DATA_ACK, target, payload[0], payload[1], number14 (payload, 2) }];
+        ++unacknowledged[{ XFER_DATA_ACK, target, field (payload, 0), field (payload, 1),
+                           number14 (payload, 2) }];
 }
 
 void TransferTraffic::check()

@@ -150,7 +150,7 @@ void UploadRun::endTransfer()
 void UploadRun::planFault()
 {
     const auto code = faultableCodes[(size_t) in.byte() % std::size (faultableCodes)];
-    const auto fault = (DeviceFault) (in.byte() % 10);
+    const auto fault = faultFrom (in.byte());
     const int count = in.byte();
     world.behaviour->faults().add (code, fault, (count & 0x80) != 0 ? FaultPlan::always : 1 + (count & 3) % 3,
                                    (count >> 2) & 7);
@@ -182,7 +182,7 @@ void UploadRun::uploadResult (int id)
     if (! isUploadResult (id))
         return;
     fuzzExpect (++results == 1, "an upload tells its owner one result");
-    if (id == MSG_UPLOAD_OK)
+    if (id == MSG_UPLOAD_OK && onlyTheDeviceAcknowledged)
     {
         const auto stored = world.behaviour->getStoredUploads();
         fuzzExpect (! stored.empty(), "an upload reported done has its record stored in the device");
@@ -192,6 +192,14 @@ void UploadRun::uploadResult (int id)
     }
     // The upload stays until the input abandons it: it must keep quiet meanwhile.
     endTransfer();
+}
+
+void UploadRun::injecting (const juce::MidiMessage& message)
+{
+    const auto command = readFrameCommand (message);
+    for (int stage : { XFER_HEADER_ACK, XFER_DATA_ACK, XFER_TAIL_ACK })
+        if (command == xferCode (stage))
+            onlyTheDeviceAcknowledged = false;
 }
 
 void UploadRun::checkStored() const

@@ -12,7 +12,8 @@
     have), with the device's acknowledgements, its faults and messages from outside arriving while it
     runs, and timer 8 firing. Checked after every delivery and every run of the message loop:
     - the upload tells its owner one result (283, 284, 261 or 262);
-    - the device stores only the record sent, where it was sent, and a 283 leaves it there;
+    - the device stores only the record sent, where it was sent, and a 283 leaves it there (unless an
+      acknowledgement was put in from outside: it may tell of a success the device never had);
     - at most one request in flight, and nothing sent once the owner has its result or has ended the
       upload (TransferTraffic);
     - no more packets acknowledged than the record has; the model is never changed.
@@ -29,6 +30,7 @@ public:
 
 protected:
     void checkAll() override;
+    void injecting (const juce::MidiMessage& message) override;
 
 private:
     void uploadResult (int id);
@@ -46,4 +48,5 @@ private:
     int bank = 0;
     int slot = 0;
     int results = 0;
+    bool onlyTheDeviceAcknowledged = true;
 };
