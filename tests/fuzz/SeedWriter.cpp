@@ -255,6 +255,12 @@ void writeTransferSeeds()
                    frameStep (1, headerStage, { 0, 5, 12, 28, 0, 64 }),
                    { settleOrAbandon, 1 },
                    run }));
+    // A header of the device's current preset while a stored preset downloads: it names another place.
+    write ("transfers", "current-header-in-a-stored-download",
+           join ({ { storedDownload, 0, 5, deliver },
+                   frameStep (2, headerStage, { 1, 7, 12, 28, 0, 64 }),
+                   { deliver, deliver },
+                   run }));
     write ("transfers", "abandoned",
            join ({ { storedDownload, 1, 50, deliverRounds, 12, settleOrAbandon, 0 }, run }));
 }

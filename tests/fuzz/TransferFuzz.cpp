@@ -41,7 +41,7 @@ struct Choice
 {
     Kind kind;
     const char* kindName;
-    PresetTransferRun::Scenario scenario;
+    PresetTransferRun::Scenario scenario; ///< for the download and the sync; the others have one run
 };
 
 using Scenario = PresetTransferRun::Scenario;

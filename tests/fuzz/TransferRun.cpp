@@ -18,8 +18,9 @@ bool leavesModelAlone (const juce::MidiMessage& message)
     const int size = message.getRawDataSize();
     if (size <= 0)
         return false;
-    if (raw[0] != 0xF0)
+    if (raw[0] < 0xF0)
         return (raw[0] & 0xF0) != 0xC0; // a program change selects a preset
+    // From F0 up the link hands any message on as a frame.
     if (size < MIDIMSGProcess::minFrameSize || raw[8] == 0x11 ||
         (size >= 3 && raw[1] == 0x7E && raw[2] == 0x48))
         return true;
