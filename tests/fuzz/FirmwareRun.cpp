@@ -18,6 +18,7 @@ using Behaviour = EmulatedLoader::Behaviour;
 
 constexpr int loaderOrder[] = { 0, 1, 2, 16 };
 constexpr int packetSizes[] = { 16, 32, 64, 100 };
+constexpr juce::uint8 handshakeKind = 0x08;
 
 bool isLoaderMessage (const juce::MidiMessage& message)
 {
@@ -316,8 +317,11 @@ void FirmwareRun::updateEnded (int id)
 void FirmwareRun::sent (const juce::MidiMessage& message)
 {
     fuzzExpect (! restarted, "nothing goes to the device after its restart");
+    if (isLoaderMessage (message) && message.getRawData()[3] == handshakeKind)
+        handshakeSent = true;
     if (! isRestart (message))
         return;
+    fuzzExpect (handshakeSent, "the device is restarted only after the handshake went out");
     if (onlyTheLoaderAcknowledged)
         checkFlashed();
     restarted = true;

@@ -16,8 +16,8 @@
     - the update tells its owner one end (259, 260, 261, 262 or 248);
     - the device is restarted once, only when the loader has taken every packet of every section once
       and in order and accepted the handshake (unless a loader acknowledgement was put in from outside:
-      it may tell of what the loader never took), and nothing goes to the loader after the restart; a
-      259 comes only after the restart;
+      it may tell of what the loader never took), never before the handshake went out, and nothing goes
+      to the loader after the restart; a 259 comes only after the restart;
     - at most one request in flight, and nothing sent once the update has ended (TransferTraffic);
     - progress never passes 1.0, nor the packets done their total.
 */
@@ -60,5 +60,6 @@ private:
     const Image* image = nullptr;
     int results = 0;
     bool restarted = false;
+    bool handshakeSent = false;
     bool onlyTheLoaderAcknowledged = true;
 };

@@ -9,6 +9,7 @@
 namespace
 {
 constexpr int slotsPerBank = DeviceState::slotsPerBank;
+constexpr int crcNibbles = 8;
 
 juce::uint32 xferCode (int stage)
 {
@@ -44,6 +45,7 @@ UploadRun::UploadRun (WatchedPresets& presets, TransferWorld& w, FuzzInput& inpu
     , model (presets)
 {
     owner.onCommand = [this] (int id) { uploadResult (id); };
+    traffic.observe ([this] (const juce::MidiMessage& message) { sent (message); });
 }
 
 UploadRun::~UploadRun() = default;
@@ -55,6 +57,8 @@ void UploadRun::start()
     slot = b % slotsPerBank;
     bank = (a & 6) == 6 ? 2 + (a >> 3) % 3 : a & 1; // now and then a bank the device does not have
     record = model.presets->serializePreset (slot);
+    const int nibbles = 2 * (int) record.size() + crcNibbles;
+    packetCount = (nibbles + UploadOnePreset::defaultPacketSize - 1) / UploadOnePreset::defaultPacketSize;
     // Faults for the first acknowledgement too: the device answers the header as it arrives.
     for (int faults = in.byte() % 4; --faults >= 0;)
         planFault();
@@ -182,6 +186,10 @@ void UploadRun::uploadResult (int id)
     if (! isUploadResult (id))
         return;
     fuzzExpect (++results == 1, "an upload tells its owner one result");
+    traffic.check();
+    if (id == MSG_UPLOAD_OK)
+        fuzzExpect (tailSent && (int) packetsSent.size() == packetCount,
+                    "an upload reports done only once every packet and the tail have gone out");
     if (id == MSG_UPLOAD_OK && onlyTheDeviceAcknowledged)
     {
         const auto stored = world.behaviour->getStoredUploads();
@@ -192,6 +200,16 @@ void UploadRun::uploadResult (int id)
     }
     // The upload stays until the input abandons it: it must keep quiet meanwhile.
     endTransfer();
+}
+
+void UploadRun::sent (const juce::MidiMessage& message)
+{
+    const auto command = readFrameCommand (message);
+    const auto payload = readFramePayload (message);
+    if (command == xferCode (XFER_DATA) && payload.size() >= 4)
+        packetsSent.insert (payload[2] * 128 + payload[3]);
+    else if (command == xferCode (XFER_TAIL))
+        tailSent = true;
 }
 
 void UploadRun::injecting (const juce::MidiMessage& message)
