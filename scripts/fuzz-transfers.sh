@@ -2,9 +2,10 @@
 # Fuzzes the transfers in flight, each kind on its own for the same number of minutes, the kinds side
 # by side: builds the clang/libFuzzer tree build-fuzz/ as scripts/run-tests.sh does, then runs
 # tests/fuzz's transfers target once per kind with STROVANE_FUZZ_TRANSFER set, headless, from the
-# committed seeds and the kind's work corpus in the build folder. A run stops at its first finding
-# (the input is kept as the crash report named below). Prints each kind's figures; fails when any
-# kind had a finding.
+# committed seeds and the kind's own corpus of long runs in the build folder (apart from the one of
+# the short runs in the tests, which stays small). A run stops at its first finding (the input is
+# kept as the crash report named below). Prints each kind's figures; fails when any kind had a
+# finding.
 #
 #   scripts/fuzz-transfers.sh [MINUTES] [KIND...]    MINUTES default 10; KIND download, sync, upload,
 #                                                    firmware (default all four)
@@ -33,10 +34,10 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_stack_use_after_return=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 pids=()
 for kind in "${kinds[@]}"; do
-    mkdir -p "$out/transfers-$kind-corpus"
+    mkdir -p "$out/transfers-$kind-long-corpus"
     env -u DISPLAY STROVANE_FUZZ_TRANSFER="$kind" "$out/transfers_fuzz" \
         -max_total_time=$((minutes * 60)) -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
-        "-artifact_prefix=$out/transfers-$kind-" "$out/transfers-$kind-corpus" "$root/tests/fuzz/corpus/transfers" \
+        "-artifact_prefix=$out/transfers-$kind-" "$out/transfers-$kind-long-corpus" "$root/tests/fuzz/corpus/transfers" \
         >"$out/transfers-$kind.log" 2>&1 &
     pids+=($!)
 done
