@@ -4,6 +4,9 @@
 
 namespace
 {
+// The title bar is drawn on the window's own background.
+constexpr juce::uint32 windowBackground = 0xff1e1e21;
+
 class PlaceholderContent : public juce::Component
 {
 public:
@@ -16,12 +19,16 @@ void TK370Application::initialise (const juce::String&)
 {
     // The editor prints its traces; the tests and tools that share the code leave them off.
     Trace::setOn (true);
+    // The look settles the interface language and installs its translation before anything shows text.
+    look = std::make_unique<DefaultLookAndFeel>();
+    look->makeDesktopDefault();
     mainWindow = std::make_unique<MainWindow> (getApplicationName() + " V" + getApplicationVersion());
 }
 
 void TK370Application::shutdown()
 {
     mainWindow = nullptr;
+    look = nullptr;
 }
 
 void TK370Application::systemRequestedQuit()
@@ -31,9 +38,7 @@ void TK370Application::systemRequestedQuit()
 }
 
 TK370Application::MainWindow::MainWindow (const juce::String& title)
-    : DocumentWindow (title,
-                      juce::Desktop::getInstance().getDefaultLookAndFeel().findColour (
-                          juce::ResizableWindow::backgroundColourId),
+    : DocumentWindow (title, juce::Colour (windowBackground),
                       DocumentWindow::minimiseButton | DocumentWindow::closeButton)
 {
     setUsingNativeTitleBar (false);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/DefaultLookAndFeel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The application object: one instance, one main window. */
@@ -28,5 +30,7 @@ public:
     };
 
 private:
+    // Built before the window, which it draws, and deleted after it.
+    std::unique_ptr<DefaultLookAndFeel> look;
     std::unique_ptr<MainWindow> mainWindow;
 };

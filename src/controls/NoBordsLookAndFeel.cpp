@@ -146,6 +146,8 @@ void NoBordsLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label&
 {
     label.setBounds (1, 1, (int) ((double) box.getWidth() * 0.7), box.getHeight() - 2);
     label.setFont (scaledFont (15.0));
+    // Never squeezed narrower: a long name ends in an ellipsis at the same size as a short one.
+    label.setMinimumHorizontalScale (1.0f);
 }
 
 juce::Font NoBordsLookAndFeel::getLabelFont (juce::Label&)

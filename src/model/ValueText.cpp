@@ -1,6 +1,7 @@
 #include "model/ValueText.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace ValueText
 {
@@ -30,6 +31,10 @@ float toFloat (const juce::String& text)
 
 juce::String fromFloat (float value)
 {
+    // "-0" would read back as +0: the reader keeps a zero's sign only with a digit after the point.
+    if (value == 0.0f && std::signbit (value))
+        return "-0.0";
+
     // Six digits is what the stored files and the device's own texts use; more only when needed.
     // std::to_chars with a precision prints as printf's "%.*g" in the "C" locale, which is what a
     // standard stream in the classic locale prints, without building a stream for every value.

@@ -16,6 +16,7 @@ int toInt (const juce::ValueTree& tree, const juce::Identifier& key, int absent 
 float toFloat (const juce::String& text);
 
 /** The form a standard output stream prints (six significant digits, no trailing zeros: 0.5, 50,
-    12.5), lengthened only when six digits would not read back to the same float. */
+    12.5), lengthened only when six digits would not read back to the same float; -0 is "-0.0", which
+    reads back as -0. */
 juce::String fromFloat (float value);
 } // namespace ValueText

@@ -106,6 +106,7 @@ TEST (NoBordsLookAndFeelTest, DropDownIsAFlatGreyBoxWithItsTextAtTheLeft)
     look.positionComboBoxText (box, label);
     EXPECT_EQ (label.getBounds(), juce::Rectangle<int> (1, 1, 84, 18));
     EXPECT_FLOAT_EQ (label.getFont().getHeight(), 15.0f);
+    EXPECT_FLOAT_EQ (label.getMinimumHorizontalScale(), 1.0f); // long names keep the size of short ones
     box.setLookAndFeel (nullptr);
 }
 

@@ -69,9 +69,24 @@ inline void shutDownFramework()
     juce::MessageManager::deleteInstance();
 }
 
+/** The framework's leak counters are statics made on first use, and statics made after a target
+    registers its shut-down are destroyed before it runs: the timer thread's counter would then see the
+    thread still alive. Starting a timer once makes that counter before anything is registered. */
+inline void makeTimerLeakCounter()
+{
+    struct Once : juce::Timer
+    {
+        void timerCallback() override {}
+    } once;
+    once.startTimer (1000);
+    once.stopTimer();
+}
+
 /** What every target does first: it runs on no display, and a JUCE assertion aborts it. */
 inline void prepareFuzzProcess()
 {
     TestDisplay::keepOffEveryDisplay();
     AbortOnJuceAssertion::install();
+    juce::MessageManager::getInstance();
+    makeTimerLeakCounter();
 }

@@ -112,7 +112,6 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     prepareFuzzProcess();
     choices = choicesFromEnvironment();
     home = makePrivateHome();
-    juce::MessageManager::getInstance();
     presets = std::make_unique<WatchedPresets>();
     FirmwareRun::prepare (home);
     std::atexit (

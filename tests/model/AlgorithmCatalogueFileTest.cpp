@@ -95,7 +95,8 @@ TEST_F (ShippedCatalogue, EveryAlgorithmBuildsAllItsControls)
                 EXPECT_EQ (algorithm.getParamIdForIdx (k), child->getIntAttribute ("ID") - 1) << what;
             }
         });
-    EXPECT_EQ (kindsSeen, (std::set<juce::String> { "Knob", "Switch", "Slider", "Combox", "TextEditor" }));
+    // Only kinds the parameter panel shows: sliders and text fields are left to the tests' own catalogues.
+    EXPECT_EQ (kindsSeen, (std::set<juce::String> { "Knob", "Switch", "Combox" }));
 }
 
 TEST_F (ShippedCatalogue, ControlRangesAndDefaultsAreUsable)

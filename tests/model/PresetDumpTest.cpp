@@ -314,6 +314,32 @@ TEST_F (PresetDumpTest, AShortRecordIsRefused)
     EXPECT_EQ (record->name[11], 0);
 }
 
+TEST_F (PresetDumpTest, ANegativeZeroInAFloatFieldSurvivesTheModel)
+{
+    // A record the device holds, through the model's texts and back: -0.0 must not come back as +0.0.
+    struct Field
+    {
+        const char* what;
+        int offset;
+    };
+    const Field fields[] = {
+        { "FX1 parameter 0", 68 },   { "RVB parameter 14", 68 + 60 * 8 + 4 * 14 },
+        { "EXP volume min", 670 },   { "EXP volume max", 674 },
+        { "assignment 0 min", 678 }, { "assignment 2 max", 690 + 8 },
+    };
+    const auto known = encode (*knownPreset());
+    for (const auto& field : fields)
+    {
+        SCOPED_TRACE (field.what);
+        const Bytes negativeZero { 0x00, 0x00, 0x00, 0x80 }; // the sign bit alone, little-endian
+        auto bytes = known;
+        std::copy (negativeZero.begin(), negativeZero.end(), bytes.begin() + field.offset);
+        const auto back = encode (*decode (bytes));
+        EXPECT_EQ (Bytes (back.begin() + field.offset, back.begin() + field.offset + 4), negativeZero);
+        EXPECT_TRUE (back == bytes);
+    }
+}
+
 TEST_F (PresetDumpTest, TheTransferCarriesTheRecordsNibblesAndTheirCrc)
 {
     const auto record = encode (*knownPreset());

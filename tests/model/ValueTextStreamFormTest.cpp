@@ -35,8 +35,8 @@ float fromBits (juce::uint32 bits)
 
 TEST (ValueTextTest, FloatsAreStoredAsAStandardStreamPrintsThem)
 {
+    // -0 is left out: its stream form "-0" reads back as +0 (below).
     std::vector<float> values { 0.0f,
-                                -0.0f,
                                 1.0f / 3.0f,
                                 65525.0f,
                                 1.0e-7f,
@@ -55,5 +55,18 @@ TEST (ValueTextTest, FloatsAreStoredAsAStandardStreamPrintsThem)
         values.push_back ((float) random.nextInt ({ -100000, 100000 }) / 100.0f);
 
     for (auto value : values)
-        ASSERT_EQ (ValueText::fromFloat (value).toStdString(), streamForm (value)) << value;
+        if (! (value == 0.0f && std::signbit (value)))
+            ASSERT_EQ (ValueText::fromFloat (value).toStdString(), streamForm (value)) << value;
+}
+
+TEST (ValueTextTest, ZerosReadBackWithTheirSign)
+{
+    for (const float zero : { 0.0f, -0.0f })
+    {
+        const auto text = ValueText::fromFloat (zero);
+        const float back = ValueText::toFloat (text);
+        EXPECT_EQ (back, 0.0f) << text;
+        EXPECT_EQ (std::signbit (back), std::signbit (zero)) << text;
+    }
+    EXPECT_EQ (ValueText::fromFloat (0.0f), "0");
 }

@@ -43,6 +43,8 @@ void SyncOwner::stopPresetSync()
 
 void SyncOwner::handleCommandMessage (int id)
 {
+    if (id >= MSG_TRANSFER_DONE && id <= MSG_DEVICE_NOT_FOUND)
+        endsPosted.push_back (id);
     switch (id)
     {
     case MSG_PROGRESS:
@@ -57,8 +59,7 @@ void SyncOwner::handleCommandMessage (int id)
         beginSync();
         break;
     case MSG_TRANSFER_DONE:
-        // The sync posts its end once per request for a step past the last: a second one, posted
-        // before the first was taken, comes from a sync that has ended.
+        // An end that comes once the sync is deleted is stale.
         if (sync == nullptr)
             break;
         results.push_back (id);

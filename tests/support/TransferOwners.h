@@ -41,8 +41,10 @@ public:
 
     RequestPreset* getSync() const noexcept { return sync.get(); }
 
-    /** 259 to 262 in the order they came. */
+    /** 259 to 262 in the order they came, for the sync the owner holds. */
     std::vector<int> results;
+    /** Every 259 to 262 that reached the owner, also those that came once the sync was deleted. */
+    std::vector<int> endsPosted;
     /** The message box text of the last error ("Request error!", ...). */
     juce::String lastMessage;
     /** One entry per 242: the step and the progress the window showed. */

@@ -24,6 +24,18 @@ void ArtRegistry::addTranslated (const juce::String& fileName, juce::Point<int> 
              juce::Graphics& g, juce::Rectangle<float> area) { draw (g, area, text, true); });
 }
 
+void ArtRegistry::addInBothLanguages (const juce::String& englishName, const juce::String& chineseName,
+                                      ArtPlace place, int width, int height, const Caption& caption,
+                                      CaptionedDraw draw)
+{
+    add (englishName, place, width, height,
+         [draw, text = juce::String::fromUTF8 (caption.english)] (
+             juce::Graphics& g, juce::Rectangle<float> area) { draw (g, area, text, false); });
+    add (chineseName, place, width, height,
+         [draw, text = juce::String::fromUTF8 (caption.chinese)] (
+             juce::Graphics& g, juce::Rectangle<float> area) { draw (g, area, text, true); });
+}
+
 juce::String tableNameOf (const juce::String& fileName)
 {
     juce::String name;

@@ -50,6 +50,11 @@ public:
     void addTranslated (const juce::String& fileName, juce::Point<int> englishSize,
                         juce::Point<int> chineseSize, const Caption& caption, CaptionedDraw draw);
 
+    /** A translatable picture of the install folder, under the two file names the translation
+        maps between ("style_nor.png" and "style_cn_nor.png"). */
+    void addInBothLanguages (const juce::String& englishName, const juce::String& chineseName, ArtPlace place,
+                             int width, int height, const Caption& caption, CaptionedDraw draw);
+
     const std::vector<ArtPiece>& pieces() const noexcept { return list; }
 
 private:

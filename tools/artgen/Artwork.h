@@ -19,11 +19,15 @@ void addButtons (ArtRegistry& registry, const ArtLook& look);
 /** The About page's pictures. */
 void addPages (ArtRegistry& registry, const ArtLook& look);
 
+/** The window title bars' buttons and band, the file box and the table header cells. */
+void addWindows (ArtRegistry& registry, const ArtLook& look);
+
 inline void addAll (ArtRegistry& registry, const ArtLook& look)
 {
     addControls (registry, look);
     addModules (registry, look);
     addButtons (registry, look);
     addPages (registry, look);
+    addWindows (registry, look);
 }
 } // namespace Artwork

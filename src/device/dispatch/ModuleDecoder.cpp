@@ -8,6 +8,8 @@
 #include "model/ValueText.h"
 #include "wire/DeviceCommands.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr int resetParameterValue = 65525;
@@ -88,8 +90,9 @@ void ModuleDecoder::handleModuleParams (const InboundFrame& frame)
     if (! moduleTree.isValid())
         return;
     const auto key = SharedKeys::paramKey (id);
-    // A NaN never equals itself: it is always written.
-    if (ValueText::toFloat (moduleTree[key].toString()) == value)
+    // A NaN never equals itself: it is always written. -0 and +0 are equal but not the same value.
+    const float held = ValueText::toFloat (moduleTree[key].toString());
+    if (held == value && std::signbit (held) == std::signbit (value))
         return;
     moduleTree.setProperty (key, ValueText::fromFloat (value), nullptr);
     presets.markParamsChanged (moduleIndex);

@@ -113,6 +113,7 @@ RequestPreset::~RequestPreset()
 {
     stopTimer (timerId);
     download.reset();
+    downloadOwner.reset();
     if (auto* dispatcher = MIDIMSGProcess::getInstanceWithoutCreating())
         dispatcher->removeListener (this);
 }
@@ -120,9 +121,14 @@ RequestPreset::~RequestPreset()
 void RequestPreset::reset()
 {
     stopTimer (timerId);
+    running = false;
+    ++generation;
     step = 0;
     retries = 0;
+    askedStep = -1;
+    awaitingReply = false;
     download.reset();
+    downloadOwner.reset();
     progress = 0.0;
 }
 
@@ -130,19 +136,35 @@ void RequestPreset::start()
 {
     if (MIDIManager::getInstance()->getLink().getState() == LinkState::Searching)
     {
-        owner.postCommandMessage (MSG_DEVICE_NOT_FOUND);
+        end (MSG_DEVICE_NOT_FOUND);
         return;
     }
-    owner.postCommandMessage (MSG_PROGRESS);
+    running = true;
+    reportProgress();
     startTimer (timerId, timerPeriodMs);
 }
 
 void RequestPreset::requestNextStep()
 {
-    auto* manager = MIDIManager::getInstance();
+    // Called on every 242, and by the owner at will: a second call for the same step finds its
+    // request out and sends nothing.
+    if (! running || isRequestOut())
+        return;
     if (step > lastStep)
-        owner.postCommandMessage (MSG_TRANSFER_DONE);
-    else if (step == 0)
+    {
+        end (MSG_TRANSFER_DONE);
+        return;
+    }
+    askedStep = step;
+    awaitingReply = true;
+    startTimer (timerId, timerPeriodMs);
+    sendRequest();
+}
+
+void RequestPreset::sendRequest()
+{
+    auto* manager = MIDIManager::getInstance();
+    if (step == 0)
     {
         const auto request = DeviceCommands::currentStateRequest();
         printCurrentStateRequest (request);
@@ -168,15 +190,23 @@ void RequestPreset::requestNextStep()
 
 void RequestPreset::startDownload (int bank, int slot, int current)
 {
-    // A fresh object per step: what the previous download still receives goes nowhere.
+    // A fresh object per request, with a fresh owner: what the previous download still receives,
+    // and what it has posted already, goes nowhere.
     download.reset();
-    download = std::make_unique<RequstPresetPerPackage> (*this);
+    downloadOwner = std::make_unique<CommandRelay> (
+        [this, forStep = step] (int id)
+        {
+            if (forStep == step)
+                handleCommandMessage (id);
+        });
+    download = std::make_unique<RequstPresetPerPackage> (*downloadOwner);
     download->request (bank, slot, current);
 }
 
 void RequestPreset::syncReplyReceived (const juce::MidiMessage& message)
 {
-    if (message.getRawDataSize() < InboundFrame::payloadOffset || message.getRawData()[0] != 0xF0)
+    if (! isAnswerable() || message.getRawDataSize() < InboundFrame::payloadOffset ||
+        message.getRawData()[0] != 0xF0)
         return;
     switch ((int) readFrameCommand (message).value_or (0))
     {
@@ -199,30 +229,28 @@ void RequestPreset::syncReplyReceived (const juce::MidiMessage& message)
 
 void RequestPreset::handleNameEntry (const juce::MidiMessage& message)
 {
+    if (step < firstNameStep || step > lastStep)
+        return;
     const InboundFrame frame (message);
     const int index = frame.decodedInt16 (0);
     // Too short to name its entry, or an entry that was never asked for.
     if (frame.getSize() < nameEntryMinSize || index < 0)
     {
-        if (step >= firstNameStep && step <= lastStep && countFailure())
-            reportProgress();
+        failAttempt (false);
         return;
     }
-
-    const bool repeat = isRepeatOfLastReply (index + firstNameStep + 1);
-    acceptReply();
-    progress = step / (double) lastStep;
-    step = index + firstNameStep + 1;
+    // Another entry's reply (a late copy, or one not asked for) answers nothing.
+    if (index != step - firstNameStep)
+        return;
     if (index < storedStyleNames)
         ConstVar::getInstance()->setTypeName (
             index, styleNameFor (index, frame.rawTextUpToZero (nameEntryTextOffset)));
-    if (! repeat)
-        owner.postCommandMessage (MSG_PROGRESS);
+    takeReply (step + 1);
 }
 
 void RequestPreset::handleUserIrInfo (const juce::MidiMessage& message)
 {
-    if (step > firstBank1Step)
+    if (step < firstUserIrStep || step >= firstBank1Step)
         return;
     const InboundFrame frame (message);
     const int slot = frame.rawByte (userIrSlotOffset);
@@ -230,93 +258,87 @@ void RequestPreset::handleUserIrInfo (const juce::MidiMessage& message)
                       juce::isPositiveAndBelow (slot, userIrSlots);
     if (! good)
     {
-        if (countFailure())
-            reportProgress();
+        failAttempt (false);
         return;
     }
+    if (slot != step - firstUserIrStep)
+        return;
 
-    const bool repeat = isRepeatOfLastReply (slot + 2);
     auto name = userIrName (frame);
     if (name.isEmpty())
         name = "User IR " + juce::String (slot + 1);
     nameSlotAlgorithm (moduleNameAt (ModuleIndex::CAB), ConstVar::userIrCodeBase + slot, name,
                        carriedCrc (message));
-    step = slot + 2;
-    acceptReply();
-    if (! repeat)
-        reportProgress();
+    takeReply (step + 1);
 }
 
 void RequestPreset::handleCloneInfo (const juce::MidiMessage& message)
 {
-    if (step < firstCloneStep || step > firstNameStep)
+    if (step < firstCloneStep || step >= firstNameStep)
         return;
     const InboundFrame frame (message);
     const int slot = rawLe16 (frame, cloneSlotOffset);
     if (frame.getSize() < cloneInfoMinSize || ! juce::isPositiveAndBelow (slot, cloneSlots))
     {
-        if (countFailure())
-            reportProgress();
+        failAttempt (false);
         return;
     }
+    if (slot != step - firstCloneStep)
+        return;
 
-    const bool repeat = isRepeatOfLastReply (slot + firstCloneStep + 1);
     Trace::bytesInHex ("", message.getRawData(), (size_t) message.getRawDataSize());
     auto name = frame.rawTextUpToZero (cloneNameOffset);
     if (name.isEmpty())
         name = "Clone " + juce::String (slot + 1);
-    step = slot + firstCloneStep + 1;
     nameSlotAlgorithm (moduleNameAt (ModuleIndex::AMP), ConstVar::cloneCodeBase + slot, name,
                        rawLe32 (frame, cloneChecksumOffset));
-    acceptReply();
-    if (! repeat)
-        reportProgress();
+    takeReply (step + 1);
 }
 
 void RequestPreset::handleCurrentState (const juce::MidiMessage& message)
 {
+    if (step != 0)
+        return;
     const bool good = message.getRawDataSize() >= currentStateSize && checkReplyCrc (message) &&
                       PresetManager::getInstance()->parseDrumState (message);
     if (! good)
     {
-        if (countFailure())
-            reportProgress();
+        failAttempt (false);
         return;
     }
-    const bool repeat = isRepeatOfLastReply (1);
-    acceptReply();
-    step = 1;
-    if (! repeat)
-        reportProgress();
+    takeReply (1);
 }
 
 void RequestPreset::handleCommandMessage (int id)
 {
+    const bool downloadStep = step >= firstBank1Step && step <= currentPresetStep;
+    if (! isAnswerable() || ! downloadStep || download == nullptr)
+        return;
     if (id == MSG_DOWNLOAD_DONE)
-    {
-        startTimer (timerId, timerPeriodMs);
-        ++step;
-        retries = 0;
-        reportProgress();
-    }
-    else if (id == MSG_DOWNLOAD_FAILED && countFailure())
-    {
-        startTimer (timerId, timerPeriodMs);
-        reportProgress();
-    }
+        takeReply (step + 1);
+    else if (id == MSG_DOWNLOAD_FAILED)
+        failAttempt (true);
 }
 
 void RequestPreset::timerCallback (int id)
 {
     if (id != timerId)
         return;
+    if (! running)
+    {
+        stopTimer (timerId);
+        return;
+    }
     if (retries > maxRetries)
     {
         timeOut();
         return;
     }
-    owner.postCommandMessage (MSG_PROGRESS);
+    // The request out is taken for lost: the owner's answer to this 242 sends it again, and the
+    // first reply to either answers the step.
+    awaitingReply = false;
     ++retries;
+    reportProgress();
 }
 
 bool RequestPreset::checkReplyCrc (const juce::MidiMessage& message)
@@ -328,18 +350,25 @@ bool RequestPreset::checkReplyCrc (const juce::MidiMessage& message)
     return calcCrc32 (raw + InboundFrame::payloadOffset, (size_t) (size - 22)) == carriedCrc (message);
 }
 
-bool RequestPreset::isRepeatOfLastReply (int stepAfterReply) const noexcept
+void RequestPreset::takeReply (int nextStep)
 {
-    // A device or its driver may send a reply twice. The copy is taken like the reply, but asking
-    // again for the step already asked for would have each copy of that answer ask twice more: the
-    // requests would double at every step.
-    return step == stepAfterReply;
+    step = nextStep;
+    awaitingReply = false;
+    retries = 0;
+    startTimer (timerId, timerPeriodMs);
+    reportProgress();
 }
 
-void RequestPreset::acceptReply()
+void RequestPreset::failAttempt (bool restartTimer)
 {
-    startTimer (timerId, timerPeriodMs);
-    retries = 0;
+    if (! awaitingReply)
+        return;
+    awaitingReply = false;
+    if (! countFailure())
+        return;
+    if (restartTimer)
+        startTimer (timerId, timerPeriodMs);
+    reportProgress();
 }
 
 bool RequestPreset::countFailure()
@@ -353,13 +382,38 @@ bool RequestPreset::countFailure()
 
 void RequestPreset::timeOut()
 {
-    stopTimer (timerId);
-    owner.postCommandMessage (MSG_TRANSFER_TIMEOUT);
+    end (MSG_TRANSFER_TIMEOUT);
     reset();
+}
+
+void RequestPreset::end (int result)
+{
+    stopTimer (timerId);
+    running = false;
+    ++generation;
+    awaitingReply = false;
+    download.reset();
+    downloadOwner.reset();
+    owner.postCommandMessage (result);
 }
 
 void RequestPreset::reportProgress()
 {
-    progress = step / (double) lastStep;
-    owner.postCommandMessage (MSG_PROGRESS);
+    progress = juce::jmin (1.0, step / (double) lastStep);
+    juce::MessageManager::callAsync (
+        [sync = juce::Component::SafePointer<RequestPreset> (this),
+         to = juce::Component::SafePointer<juce::Component> (&owner), reported = step, posted = generation]
+        {
+            if (sync != nullptr && to != nullptr)
+                sync->deliverProgress (reported, posted);
+        });
+}
+
+void RequestPreset::deliverProgress (int reportedStep, int postedGeneration)
+{
+    // Stale: the sync has ended or restarted since, its step has moved on (that step's own 242
+    // follows), or the step's request is out already.
+    if (! running || postedGeneration != generation || reportedStep != step || isRequestOut())
+        return;
+    owner.handleCommandMessage (MSG_PROGRESS);
 }

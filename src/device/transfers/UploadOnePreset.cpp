@@ -62,6 +62,10 @@ void UploadOnePreset::startUploadBank0 (int presetSlot)
 
 void UploadOnePreset::begin (int bankByte, int presetSlot)
 {
+    // One object serves one upload, and tells one result.
+    if (started)
+        return;
+    started = true;
     if (MIDIManager::getInstance()->getLink().getState() == LinkState::Searching)
     {
         owner.postCommandMessage (MSG_DEVICE_NOT_FOUND);
@@ -88,37 +92,42 @@ void UploadOnePreset::begin (int bankByte, int presetSlot)
     packetCount = (totalNibbles + packetSize - 1) / packetSize;
     packetsAcked = 0;
     retries = 0;
-    startTimer (timerId, timerPeriodMs);
+    running = true;
+    wanted = headerSent;
     sendHeader();
 }
 
 void UploadOnePreset::sendHeader()
 {
-    stage = headerSent;
-    send ("发送预设头数据:", DeviceCommands::xferHeader (target(), bank, slot, totalNibbles, packetSize));
+    if (! running || wanted != headerSent)
+        return;
+    send (headerSent,
+          "发送预设头数据:", DeviceCommands::xferHeader (target(), bank, slot, totalNibbles, packetSize));
 }
 
 void UploadOnePreset::sendData()
 {
-    stage = dataSent;
+    if (! running || wanted != dataSent)
+        return;
     const auto begin = (size_t) packetsAcked * (size_t) packetSize;
     if (begin >= nibbles.size())
         return;
     const auto end = juce::jmin (nibbles.size(), begin + (size_t) packetSize);
     const Bytes packet (nibbles.begin() + (long) begin, nibbles.begin() + (long) end);
-    send ("发送预设数据:", DeviceCommands::xferData (target(), bank, slot, packetsAcked, packet));
+    send (dataSent, "发送预设数据:", DeviceCommands::xferData (target(), bank, slot, packetsAcked, packet));
 }
 
 void UploadOnePreset::sendTail()
 {
-    stage = tailSent;
-    send ("发送预设尾数据:", DeviceCommands::xferTail (target(), bank, slot, packetsAcked));
+    if (! running || wanted != tailSent)
+        return;
+    send (tailSent, "发送预设尾数据:", DeviceCommands::xferTail (target(), bank, slot, packetsAcked));
 }
 
 void UploadOnePreset::presetUploadAckReceived (const juce::MidiMessage& message)
 {
     // Acknowledgements of an upload that is over (or never began) change nothing.
-    if (! isRunning())
+    if (! running)
         return;
     const InboundFrame frame (message);
     if (frame.getSize() < InboundFrame::payloadOffset || frame.rawByte (0) < 0xF0)
@@ -132,50 +141,83 @@ void UploadOnePreset::presetUploadAckReceived (const juce::MidiMessage& message)
         handleTailAck (frame);
 }
 
+bool UploadOnePreset::awaits (int sentStage) const noexcept
+{
+    return running && stage == sentStage && ! answered;
+}
+
 bool UploadOnePreset::isForThisPlace (const InboundFrame& frame) const
 {
-    return fieldAt (frame, bankField) == bank && fieldAt (frame, slotField) == slot;
+    return frame.getPayloadSize() > slotField && fieldAt (frame, bankField) == bank &&
+           fieldAt (frame, slotField) == slot;
 }
 
 void UploadOnePreset::handleHeaderAck (const InboundFrame& frame)
 {
-    if (frame.getPayloadSize() >= headerAckFields && isForThisPlace (frame) &&
-        fieldAt (frame, headerOkField) != 0)
+    if (! awaits (headerSent) || ! isForThisPlace (frame))
+        return;
+    if (frame.getPayloadSize() >= headerAckFields && fieldAt (frame, headerOkField) != 0)
     {
+        answered = true;
         retries = 0;
-        postCommandMessage (MSG_UPLOAD_SEND_DATA);
+        wanted = dataSent;
+        postDue (MSG_UPLOAD_SEND_DATA);
         return;
     }
-    // Refused: sent again up to three times; then the timer ends the upload.
+    // Refused: sent again up to three times; then the header counts as unanswered and the timer
+    // ends the upload.
     if (retries++ < maxResends)
-        postCommandMessage (MSG_UPLOAD_SEND_HEADER);
+    {
+        answered = true;
+        postDue (MSG_UPLOAD_SEND_HEADER);
+    }
 }
 
 void UploadOnePreset::handleDataAck (const InboundFrame& frame)
 {
     // Anything but the acknowledgement of the packet out is left to the timer.
-    if (frame.getPayloadSize() < laterAckFields || ! isForThisPlace (frame) ||
+    if (! awaits (dataSent) || frame.getPayloadSize() < laterAckFields || ! isForThisPlace (frame) ||
         count14At (frame, countField) != packetsAcked || fieldAt (frame, laterOkField) == 0)
         return;
+    answered = true;
     retries = 0;
     ++packetsAcked;
-    postCommandMessage (packetsAcked < packetCount ? MSG_UPLOAD_SEND_DATA : MSG_UPLOAD_SEND_TAIL);
+    wanted = packetsAcked < packetCount ? dataSent : tailSent;
+    postDue (wanted == dataSent ? MSG_UPLOAD_SEND_DATA : MSG_UPLOAD_SEND_TAIL);
 }
 
 void UploadOnePreset::handleTailAck (const InboundFrame& frame)
 {
-    const bool confirmed = frame.getPayloadSize() >= laterAckFields && isForThisPlace (frame) &&
+    if (! awaits (tailSent) || ! isForThisPlace (frame))
+        return;
+    const bool confirmed = frame.getPayloadSize() >= laterAckFields &&
                            count14At (frame, countField) == packetsAcked &&
                            fieldAt (frame, laterOkField) != 0;
+    answered = true;
     if (confirmed)
         retries = 0;
-    postCommandMessage (confirmed ? MSG_UPLOAD_OK : MSG_UPLOAD_FAILED);
+    decide (confirmed ? MSG_UPLOAD_OK : MSG_UPLOAD_FAILED);
+}
+
+void UploadOnePreset::postDue (int id)
+{
+    due = id;
+    postCommandMessage (id);
+}
+
+void UploadOnePreset::decide (int result)
+{
+    running = false;
+    postDue (result);
 }
 
 void UploadOnePreset::handleCommandMessage (int id)
 {
-    if (! isRunning())
+    // Only the message due: a send posted for a message since acknowledged, resent or overtaken
+    // (a timer's resend meeting the acknowledgement) is stale.
+    if (id == 0 || id != due)
         return;
+    due = 0;
     switch (id)
     {
     case MSG_UPLOAD_SEND_HEADER:
@@ -200,32 +242,23 @@ void UploadOnePreset::timerCallback (int id)
 {
     if (id != timerId)
         return;
-    if (retries >= maxResends)
+    if (! running)
     {
         stopTimer (timerId);
-        owner.postCommandMessage (MSG_TRANSFER_TIMEOUT);
-        reset();
-        stage = idle;
         return;
     }
-    switch (stage)
+    // Answered: the message that calls for is due and restarts the timer when it goes out.
+    if (answered || due != 0)
+        return;
+    if (retries >= maxResends)
     {
-    case headerSent:
-        postCommandMessage (MSG_UPLOAD_SEND_HEADER);
-        break;
-    case dataSent:
-        postCommandMessage (MSG_UPLOAD_SEND_DATA);
-        break;
-    case tailSent:
-        postCommandMessage (MSG_UPLOAD_SEND_TAIL);
-        break;
-    default:
-        stopTimer (timerId);
-        retries = 0;
-        owner.postCommandMessage (MSG_TRANSFER_TIMEOUT);
+        timeOut();
         return;
     }
     ++retries;
+    postDue (stage == headerSent ? MSG_UPLOAD_SEND_HEADER
+             : stage == dataSent ? MSG_UPLOAD_SEND_DATA
+                                 : MSG_UPLOAD_SEND_TAIL);
 }
 
 void UploadOnePreset::finish (int result)
@@ -235,8 +268,18 @@ void UploadOnePreset::finish (int result)
     owner.postCommandMessage (result);
 }
 
+void UploadOnePreset::timeOut()
+{
+    reset();
+    stage = idle;
+    owner.postCommandMessage (MSG_TRANSFER_TIMEOUT);
+}
+
 void UploadOnePreset::reset()
 {
+    stopTimer (timerId);
+    running = false;
+    due = 0;
     nibbles.clear();
     totalNibbles = 0;
     packetSize = defaultPacketSize;
@@ -244,8 +287,12 @@ void UploadOnePreset::reset()
     packetCount = 0;
 }
 
-void UploadOnePreset::send (const char* label, const juce::MidiMessage& message)
+void UploadOnePreset::send (int sentStage, const char* label, const juce::MidiMessage& message)
 {
+    stage = sentStage;
+    answered = false;
+    // Each message gets the whole second before it is sent again.
+    startTimer (timerId, timerPeriodMs);
     Trace::bytesInHex (label, message.getRawData(), (size_t) message.getRawDataSize());
     MIDIManager::getInstance()->sendMessage (message);
 }

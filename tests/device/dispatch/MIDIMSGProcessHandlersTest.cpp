@@ -481,6 +481,12 @@ TEST_F (InboundHandlersTest, AParameterValueIsWrittenOnlyWhenItChanges)
     exchange();
     EXPECT_EQ (moduleValue (ModuleIndex::DLY, SharedKeys::withSuffix (SharedKeys::params, "40")), "-3.25");
     EXPECT_EQ (presets().takeParamsChanged (ModuleIndex::DLY), 1);
+
+    // -0.0 where the model reads 0 is a change: kept as 0, the preset would go back as +0.0.
+    whole().setModuleParam (ModuleIndex::DLY, 41, -0.0f);
+    exchange();
+    EXPECT_EQ (moduleValue (ModuleIndex::DLY, SharedKeys::withSuffix (SharedKeys::params, "41")), "-0.0");
+    EXPECT_EQ (presets().takeParamsChanged (ModuleIndex::DLY), 1);
 }
 
 // The current preset as a whole ----------------------------------------------------------------------

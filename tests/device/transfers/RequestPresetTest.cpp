@@ -13,6 +13,7 @@
 #include "wire/DeviceCommands.h"
 #include "wire/SysExFrame.h"
 
+#include <map>
 #include <set>
 
 using namespace ExpectedFrames;
@@ -20,6 +21,33 @@ using namespace TransferStageCodes;
 
 namespace
 {
+
+using RequestCounts = std::map<juce::uint32, int>;
+
+/** The command of the request the sync sends at a step, as the device receives it. */
+juce::uint32 requestCodeOf (int step)
+{
+    if (step == 0)
+        return CMD_CURRENT_STATE;
+    if (step < RequestPreset::firstBank1Step)
+        return CMD_USER_IR_DATA;
+    if (step < RequestPreset::currentPresetStep)
+        return storedRequest;
+    if (step == RequestPreset::currentPresetStep)
+        return currentRequest;
+    if (step < RequestPreset::firstNameStep)
+        return CMD_CLONE_INFO;
+    return CMD_NAME_ENTRY;
+}
+
+/** Each step's request once, from `first` to `last`. */
+RequestCounts requestsForSteps (int first, int last)
+{
+    RequestCounts counts;
+    for (int step = first; step <= last; ++step)
+        ++counts[requestCodeOf (step)];
+    return counts;
+}
 
 AlgorithmModel* cabSlot (int slot)
 {
@@ -47,13 +75,14 @@ protected:
 
     RequestPreset& sync() { return *owner->getSync(); }
 
-    /** The sync made and reset, at a step, with its request sent and the device's answer not yet
-        delivered. */
+    /** The sync made, reset and started at a step, with its request sent and the device's answer
+        not yet delivered. */
     void beginAt (int step)
     {
         owner->startPresetSync();
         sync().step = step;
-        sync().requestNextStep();
+        sync().start();
+        dispatch(); // the owner's answer to 242 sends the step's request
         takeSent();
     }
 
@@ -62,6 +91,27 @@ protected:
     {
         sync().syncReplyReceived (message);
         dispatch();
+    }
+
+    /** The sync's requests the device has received so far, by command. */
+    RequestCounts requestCounts() const
+    {
+        RequestCounts counts;
+        for (auto code : { (juce::uint32) CMD_CURRENT_STATE, (juce::uint32) CMD_USER_IR_DATA, storedRequest,
+                           currentRequest, (juce::uint32) CMD_CLONE_INFO, (juce::uint32) CMD_NAME_ENTRY })
+            if (const int count = device->countReceived (code); count > 0)
+                counts[code] = count;
+        return counts;
+    }
+
+    /** What the device received since `before`. */
+    RequestCounts requestsSince (const RequestCounts& before) const
+    {
+        auto counts = requestCounts();
+        for (const auto& [code, count] : before)
+            if ((counts[code] -= count) == 0)
+                counts.erase (code);
+        return counts;
     }
 
     /** The sync's requests of one command the device received since the last look. */
@@ -79,6 +129,23 @@ protected:
             if (whole().releaseHeld (1) > 0 || whole().repeatUnacknowledged())
                 continue;
             sync().timerCallback (RequestPreset::timerId);
+        }
+    }
+
+    /** The exchange, letting one held reply go after each round: a held copy of a reply comes
+        after the reply to the next request. Stops early once the device has heard far more than a
+        whole sync asks. */
+    void exchangeReleasingHeld()
+    {
+        const auto heardBefore = device->getReceived().size();
+        for (int quiet = 0; quiet < 2;)
+        {
+            const bool moved = device->pumpReplies() > 0;
+            const bool dispatched = dispatch() > 0;
+            const bool released = whole().releaseHeld (1) > 0;
+            quiet = moved || dispatched || released ? 0 : quiet + 1;
+            if (device->getReceived().size() - heardBefore > 2000)
+                return;
         }
     }
 
@@ -190,6 +257,7 @@ TEST_F (SyncTest, EachStepSendsItsRequest)
         { 285, frame (requestKind, 0x11000008, { 3, 0x0C, 0, 0 }) },
     };
     owner->startPresetSync();
+    sync().start();
     for (const auto& [step, expected] : cases)
     {
         sync().step = step;
@@ -277,21 +345,29 @@ TEST_F (SyncTest, UserIrInfoNamesItsSlotOnlyDuringTheIrSteps)
     EXPECT_TRUE (takeSent().empty());
 }
 
-TEST_F (SyncTest, CloneInfoIsTakenUpToTheFirstNameStep)
+TEST_F (SyncTest, CloneInfoIsTakenOnlyForTheSlotAsked)
 {
     whole().setActive (false);
-    whole().state().clones[4] = { "Late Clone", 0x05060708 };
-    beginAt (225);
+    whole().state().clones[4] = { "Last Clone", 0x05060708 };
+    beginAt (224);
+    const auto otherName = cloneSlot (3)->name;
+    reply (whole().cloneInfoReply (3));
+    EXPECT_EQ (sync().step, 224) << "another slot's info answers nothing";
+    EXPECT_EQ (cloneSlot (3)->name, otherName);
+    EXPECT_TRUE (takeSent().empty());
+
     reply (whole().cloneInfoReply (4));
     EXPECT_EQ (sync().step, 225);
-    EXPECT_EQ (cloneSlot (4)->name, "Late Clone");
+    EXPECT_EQ (cloneSlot (4)->name, "Last Clone");
     EXPECT_EQ ((juce::uint32) cloneSlot (4)->irChecksum, 0x05060708u);
+    EXPECT_EQ (countSent (CMD_NAME_ENTRY), 1);
 
+    // A late copy while the first name entry is asked for changes nothing.
     whole().state().clones[4].name = "Too Late";
-    sync().step = 226;
     reply (whole().cloneInfoReply (4));
-    EXPECT_EQ (sync().step, 226);
-    EXPECT_EQ (cloneSlot (4)->name, "Late Clone");
+    EXPECT_EQ (sync().step, 225);
+    EXPECT_EQ (cloneSlot (4)->name, "Last Clone");
+    EXPECT_TRUE (takeSent().empty());
 }
 
 TEST_F (SyncTest, CurrentStateWithAWrongCrcIsAskedForAgainAtOnce)
@@ -376,14 +452,14 @@ TEST_F (SyncTest, FailuresAndSilenceShareTheRetries)
 
 TEST_F (SyncTest, AnEndPostedTwiceEndsTheSyncOnce)
 {
-    // The last reply and a timer expiry both ask for the step past the last before the owner has
-    // run, so the sync posts its end twice; the owner has deleted the sync at the first and takes
-    // the second for the stale message it is.
+    // The last reply and a timer expiry both post 242 before the owner has run; only one of them
+    // asks for the step past the last.
     beginAt (RequestPreset::lastStep);
     ASSERT_EQ (device->pumpReplies(), 1);
     sync().timerCallback (RequestPreset::timerId);
     exchange();
 
+    EXPECT_EQ (owner->endsPosted, (std::vector<int> { MSG_TRANSFER_DONE }));
     EXPECT_EQ (owner->results, (std::vector<int> { MSG_TRANSFER_DONE }));
     EXPECT_EQ (owner->getSync(), nullptr);
     EXPECT_EQ (countSent (CMD_UPDATE_STATE), 1);
@@ -391,32 +467,182 @@ TEST_F (SyncTest, AnEndPostedTwiceEndsTheSyncOnce)
 
 TEST_F (SyncTest, RepliesThatComeTwiceAskForEachStepOnce)
 {
-    // Answering each copy would ask for the next step twice, and so each step after it twice as often.
+    // Answering each copy would ask for the next step twice, and so each step after it twice as
+    // often; a copy that comes after the next step's reply would take the sync a step back.
     struct Case
     {
         const char* what;
         juce::uint32 reply;
         int firstStep;
-        int requests;
     };
     const Case cases[] = {
-        { "user IR info, slots 14 to 19", CMD_USER_IR_DATA, 15, 6 },
-        { "clone info, all five", CMD_CLONE_INFO, RequestPreset::firstCloneStep, 5 },
-        { "name entries 55 to 60", CMD_NAME_ENTRY, RequestPreset::firstNameStep + 55, 6 },
+        { "current state", CMD_CURRENT_STATE, 0 },
+        { "user IR info, slots 14 to 19", CMD_USER_IR_DATA, 15 },
+        { "clone info, all five", CMD_CLONE_INFO, RequestPreset::firstCloneStep },
+        { "name entries 55 to 60", CMD_NAME_ENTRY, RequestPreset::firstNameStep + 55 },
     };
-    device->setSilent (storedRequest, true); // the user IR steps end at the first download
+    device->setSilent (storedRequest, true); // the first steps end at the first download
+    for (const auto fault : { DeviceFault::duplicate, DeviceFault::repeatedLate })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.what) +
+                          (fault == DeviceFault::duplicate ? ", copy at once" : ", copy late"));
+            owner = std::make_unique<SyncOwner>();
+            whole().faults().clearAll();
+            whole().faults().add (c.reply, fault, FaultPlan::always);
+            const auto before = requestCounts();
+            beginAt (c.firstStep);
+            exchangeReleasingHeld();
+
+            const bool reachesTheEnd = c.firstStep > RequestPreset::firstBank1Step;
+            EXPECT_EQ (requestsSince (before),
+                       requestsForSteps (c.firstStep, reachesTheEnd ? RequestPreset::lastStep
+                                                                    : RequestPreset::firstBank1Step));
+            EXPECT_EQ (owner->endsPosted,
+                       reachesTheEnd ? std::vector<int> { MSG_TRANSFER_DONE } : std::vector<int> {});
+        }
+}
+
+TEST_F (SyncTest, AReplySlowerThanTheTimeOutAndTheReplyToItsResendAreOneAnswer)
+{
+    struct Case
+    {
+        const char* what;
+        juce::uint32 reply;
+        int step;
+    };
+    const Case cases[] = {
+        { "current state", CMD_CURRENT_STATE, 0 },
+        { "user IR info", CMD_USER_IR_DATA, 5 },
+        { "clone info", CMD_CLONE_INFO, 222 },
+        { "name entry", CMD_NAME_ENTRY, 230 },
+        { "the last name entry", CMD_NAME_ENTRY, RequestPreset::lastStep },
+    };
+    device->setSilent (storedRequest, true);
+    for (const bool resendWentOut : { false, true })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.what) + (resendWentOut ? ", the resend answered first"
+                                                                 : ", late reply before the loop runs"));
+            owner = std::make_unique<SyncOwner>();
+            whole().faults().clearAll();
+            whole().faults().add (c.reply, DeviceFault::late);
+            const auto before = requestCounts();
+            beginAt (c.step);
+            sync().timerCallback (RequestPreset::timerId); // five seconds without an answer
+            if (resendWentOut)
+                dispatch(); // the owner asks again and the device answers at once
+            ASSERT_EQ (whole().releaseHeld(), 1);
+            device->pumpReplies(); // the late reply (and the resend's) before the loop runs
+            exchange();
+
+            const bool reachesTheEnd = c.step > RequestPreset::firstBank1Step;
+            auto expected = requestsForSteps (c.step, reachesTheEnd ? RequestPreset::lastStep
+                                                                    : RequestPreset::firstBank1Step);
+            if (resendWentOut)
+                ++expected[c.reply];
+            EXPECT_EQ (requestsSince (before), expected);
+            EXPECT_EQ (owner->endsPosted,
+                       reachesTheEnd ? std::vector<int> { MSG_TRANSFER_DONE } : std::vector<int> {});
+        }
+}
+
+TEST_F (SyncTest, AResultOfADownloadTheSyncHasReplacedIsNotTaken)
+{
+    // The tail comes as the step times out: the download stores the preset and reports, but the
+    // owner's answer to the time-out has replaced it by a fresh download of the same preset.
+    whole().faults().add (storedTail, DeviceFault::late);
+    const auto before = requestCounts();
+    beginAt (50);
+    exchange();
+    ASSERT_EQ (whole().releaseHeld(), 1);
+    device->pumpReplies();
+    sync().timerCallback (RequestPreset::timerId);
+    dispatch();
+    EXPECT_EQ (sync().step, 50) << "the step waits for the download it holds";
+    EXPECT_EQ (requestsSince (before), (RequestCounts { { storedRequest, 2 } }));
+
+    exchange();
+    EXPECT_EQ (owner->endsPosted, (std::vector<int> { MSG_TRANSFER_DONE }));
+    auto expected = requestsForSteps (50, RequestPreset::lastStep);
+    ++expected[storedRequest];
+    EXPECT_EQ (requestsSince (before), expected);
+    const auto& state = whole().state();
+    for (int slot = 29; slot < 99; ++slot)
+        EXPECT_EQ (recordOf (*model().getPreset (1, slot)), state.banks[1][(size_t) slot]) << slot;
+}
+
+TEST_F (SyncTest, AfterItsEndTheSyncSendsNothingAndReportsOnce)
+{
+    struct Case
+    {
+        const char* what;
+        int step;
+        std::vector<int> ends;
+    };
+    const Case cases[] = {
+        { "done", RequestPreset::lastStep - 2, { MSG_TRANSFER_DONE } },
+        { "timed out", 230, { MSG_TRANSFER_TIMEOUT } },
+        { "reset during a download", 60, {} },
+        { "no device", 0, { MSG_DEVICE_NOT_FOUND } }, // last: it unplugs the device
+    };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        owner = std::make_unique<SyncOwner>();
         whole().faults().clearAll();
-        whole().faults().add (c.reply, DeviceFault::duplicate, FaultPlan::always);
-        const int before = device->countReceived (c.reply);
-        beginAt (c.firstStep);
+        whole().setActive (true);
+        // An owner that answers 242 as the main component does but keeps the sync after its end.
+        CommandRecorder recorder;
+        RequestPreset kept (recorder);
+        recorder.onCommand = [&kept] (int id)
+        {
+            if (id == MSG_PROGRESS)
+                kept.requestNextStep();
+        };
+        kept.step = c.step;
+        if (c.ends == std::vector<int> { MSG_DEVICE_NOT_FOUND })
+            unplugUntilSearching();
+        if (c.ends == std::vector<int> { MSG_TRANSFER_TIMEOUT })
+            whole().setActive (false);
+        if (c.ends.empty())
+            whole().faults().add (storedData, DeviceFault::late, FaultPlan::always, 5);
+
+        kept.start();
         exchange();
-        EXPECT_EQ (device->countReceived (c.reply) - before, c.requests);
+        if (c.ends == std::vector<int> { MSG_TRANSFER_TIMEOUT })
+            for (int expiry = 0; expiry < 4; ++expiry)
+            {
+                kept.timerCallback (RequestPreset::timerId);
+                dispatch();
+            }
+        if (c.ends.empty())
+        {
+            ASSERT_NE (kept.getDownload(), nullptr);
+            kept.reset();
+        }
+        takeSent();
+
+        // What may still come: held and repeated replies, timer expiries, a 242 posted before the end.
+        whole().releaseHeld();
+        for (const auto& reply :
+             { whole().currentStateReply(), whole().userIrInfoReply (0), whole().cloneInfoReply (0),
+               whole().nameEntryReply (5), DeviceMessages::xferHeader (1, 1, 39, 1564, 64) })
+            device->send (reply);
+        for (int expiry = 0; expiry < 5; ++expiry)
+            kept.timerCallback (RequestPreset::timerId);
+        kept.requestNextStep();
+        kept.handleCommandMessage (MSG_DOWNLOAD_DONE);
+        kept.handleCommandMessage (MSG_DOWNLOAD_FAILED);
+        exchange();
+
+        EXPECT_TRUE (takeSent().empty());
+        std::vector<int> ends;
+        for (auto id : recorder.ids)
+            if (id >= MSG_TRANSFER_DONE && id <= MSG_DEVICE_NOT_FOUND)
+                ends.push_back (id);
+        EXPECT_EQ (ends, c.ends);
+        EXPECT_EQ (kept.getDownload(), nullptr);
     }
-    EXPECT_EQ (owner->results, (std::vector<int> { MSG_TRANSFER_DONE }));
 }
 
 namespace

@@ -8,6 +8,8 @@
 #include "support/TransferOwners.h"
 #include "support/TransferStageCodes.h"
 
+#include <map>
+
 using namespace ExpectedFrames;
 using namespace TransferStageCodes;
 
@@ -227,4 +229,133 @@ TEST_F (UploadTest, RefusedWithoutSendingWhileSearchingOrForNoSuchSlot)
     EXPECT_EQ (owner.ids, (std::vector<int> { MSG_DEVICE_NOT_FOUND }));
     EXPECT_TRUE (takeSent().empty());
     EXPECT_FALSE (searching.isTimerRunning (UploadOnePreset::timerId));
+}
+
+TEST_F (UploadTest, AnAcknowledgementMeetingATimerExpirySendsTheNextMessageOnce)
+{
+    // Timer 8 fires around one acknowledgement: after it came but before the message it calls for
+    // went out; before it came, with the resend still to go out; before it came, with the resend out
+    // and answered too (the late acknowledgement and the resend's are one answer).
+    enum Moment
+    {
+        afterTheAck,
+        beforeTheAckResendPending,
+        beforeTheAckResendOut
+    };
+    struct Stage
+    {
+        const char* what;
+        juce::uint32 ack;
+        int after;
+        juce::uint32 acknowledged;
+    };
+    const Stage stages[] = {
+        { "header", storedHeaderAck, 0, storedHeader },
+        { "packet 5", storedDataAck, 5, storedData },
+        { "last packet", storedDataAck, 24, storedData },
+        { "tail", storedTailAck, 0, storedTail },
+    };
+    const char* momentNames[] = { "after the acknowledgement", "before it, resend pending",
+                                  "before it, resend out" };
+    model().getPreset (0, 40)->setStringValue (SharedKeys::ppName, "Once each");
+    const auto record = model().serializePreset (40);
+
+    for (const auto moment : { afterTheAck, beforeTheAckResendPending, beforeTheAckResendOut })
+        for (const auto& s : stages)
+        {
+            SCOPED_TRACE (juce::String (s.what) + ", " + momentNames[moment]);
+            whole().faults().clearAll();
+            whole().faults().add (s.ack, DeviceFault::late, 1, s.after);
+            owner.clear();
+            upload = std::make_unique<UploadOnePreset> (owner);
+            const auto storedBefore = whole().getStoredUploads().size();
+            takeSent();
+
+            upload->startUploadBank0 (40);
+            exchange(); // up to the acknowledgement the device holds
+            ASSERT_EQ (whole().getHeldCount(), 1);
+            if (moment == afterTheAck)
+            {
+                whole().releaseHeld();
+                device->pumpReplies();
+            }
+            upload->timerCallback (UploadOnePreset::timerId);
+            if (moment == beforeTheAckResendOut)
+                dispatch(); // the device answers the resend at once
+            if (moment != afterTheAck)
+            {
+                whole().releaseHeld();
+                device->pumpReplies();
+            }
+            exchange();
+
+            EXPECT_EQ (owner.ids, (std::vector<int> { MSG_UPLOAD_OK }));
+            std::map<juce::uint32, int> sent;
+            for (const auto& bytes : takeSent())
+                ++sent[commandOf (bytes)];
+            std::map<juce::uint32, int> expected { { storedHeader, 1 },
+                                                   { storedData, 25 },
+                                                   { storedTail, 1 } };
+            if (moment == beforeTheAckResendOut)
+                ++expected[s.acknowledged];
+            EXPECT_EQ (sent, expected);
+            EXPECT_EQ (whole().getStoredUploads().size(), storedBefore + 1);
+            EXPECT_EQ (whole().state().banks[0][40], record);
+        }
+}
+
+TEST_F (UploadTest, AfterItsResultTheUploadSendsNothingMore)
+{
+    struct Case
+    {
+        const char* what;
+        int slot;
+        int result;
+    };
+    const Case cases[] = {
+        { "confirmed", 11, MSG_UPLOAD_OK },        { "tail refused", 11, MSG_UPLOAD_FAILED },
+        { "no such slot", 99, MSG_UPLOAD_FAILED }, { "timed out", 11, MSG_TRANSFER_TIMEOUT },
+        { "no device", 11, MSG_DEVICE_NOT_FOUND }, // last: it unplugs the device
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        whole().faults().clearAll();
+        owner.clear();
+        upload = std::make_unique<UploadOnePreset> (owner);
+        if (c.result == MSG_UPLOAD_FAILED)
+            whole().faults().add (storedTailAck, DeviceFault::refuse);
+        if (c.result == MSG_TRANSFER_TIMEOUT)
+            whole().faults().add (storedDataAck, DeviceFault::silent, FaultPlan::always, 3);
+        if (c.result == MSG_DEVICE_NOT_FOUND)
+            unplugUntilSearching();
+        takeSent();
+
+        upload->startUploadBank0 (c.slot);
+        exchange();
+        if (c.result == MSG_TRANSFER_TIMEOUT)
+            for (int expiry = 0; expiry < 4; ++expiry)
+                expire();
+        ASSERT_EQ (owner.ids, (std::vector<int> { c.result }));
+        takeSent();
+
+        // What may still come: acknowledgements of every stage, expiries, sends posted before the end.
+        for (const auto& ack : { DeviceMessages::xferHeaderAck (1, 0, c.slot, true),
+                                 DeviceMessages::xferDataAck (1, 0, c.slot, 3, true),
+                                 DeviceMessages::xferDataAck (1, 0, c.slot, 24, true),
+                                 DeviceMessages::xferTailAck (1, 0, c.slot, 25, true) })
+            device->send (ack);
+        for (int expiry = 0; expiry < 5; ++expiry)
+            upload->timerCallback (UploadOnePreset::timerId);
+        for (int id = MSG_UPLOAD_SEND_HEADER; id <= MSG_UPLOAD_FAILED; ++id)
+            upload->handleCommandMessage (id);
+        upload->sendHeader();
+        upload->sendData();
+        upload->sendTail();
+        exchange();
+
+        EXPECT_TRUE (takeSent().empty());
+        EXPECT_EQ (owner.ids, (std::vector<int> { c.result }));
+        EXPECT_FALSE (upload->isTimerRunning (UploadOnePreset::timerId));
+    }
 }

@@ -1,0 +1,60 @@
+#include "support/DesktopTurn.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <mutex>
+
+namespace
+{
+constexpr int waitMilliseconds = 240 * 1000;
+
+juce::String lockName()
+{
+    const auto* display = std::getenv ("DISPLAY");
+    const auto name = display != nullptr ? juce::String (display) : juce::String ("none");
+    return "strovane-test-desktop-" + name.retainCharacters ("0123456789abcdefghijklmnopqrstuvwxyz");
+}
+} // namespace
+
+// One lock file per display. A process holds it once however many turns it hands out: closing a
+// second descriptor of a locked file would drop the process's lock.
+struct DesktopTurn::Lock
+{
+    Lock()
+        : file (lockName())
+    {
+        held = file.enter (waitMilliseconds);
+        if (! held)
+            ADD_FAILURE() << "another test held the desktop for " << waitMilliseconds / 1000 << " s";
+    }
+
+    ~Lock()
+    {
+        if (held)
+            file.exit();
+    }
+
+    juce::InterProcessLock file;
+    bool held = false;
+};
+
+DesktopTurn::DesktopTurn()
+{
+    static std::mutex guardOfShared;
+    static std::weak_ptr<Lock> shared;
+    const std::lock_guard<std::mutex> guard (guardOfShared);
+    lock = shared.lock();
+    if (lock == nullptr)
+    {
+        lock = std::make_shared<Lock>();
+        shared = lock;
+    }
+}
+
+DesktopTurn::~DesktopTurn() = default;
+
+bool DesktopTurn::isHeld() const noexcept
+{
+    return lock != nullptr && lock->held;
+}
