@@ -61,7 +61,6 @@ constexpr double stepTimeLimitMs = 600.0;
 
 std::vector<Choice> choices;
 std::unique_ptr<WatchedPresets> presets;
-juce::File home;
 
 /** Every run, or those of the kind STROVANE_FUZZ_TRANSFER names. */
 std::vector<Choice> choicesFromEnvironment()
@@ -80,12 +79,14 @@ std::vector<Choice> choicesFromEnvironment()
     return chosen;
 }
 
-/** The settings store (where the firmware update finds its handshake secrets) in a folder of its own:
-    the developer's own settings stay untouched. */
-juce::File makePrivateHome()
+/** The settings store (where the firmware update finds its handshake secrets) and the firmware images
+    in a folder of their own: the developer's own settings stay untouched. Every process of the target
+    writes the same files there (each write replaces a file whole), and the folder is kept, since a
+    process that finds a fault ends without cleaning up. */
+juce::File usePrivateHome()
 {
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getChildFile ("strovane-transfer-fuzz-" + juce::Uuid().toString());
+    auto folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("strovane-transfer-fuzz");
     folder.createDirectory();
     setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
     return folder;
@@ -111,7 +112,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     prepareFuzzProcess();
     choices = choicesFromEnvironment();
-    home = makePrivateHome();
+    const auto home = usePrivateHome();
     presets = std::make_unique<WatchedPresets>();
     FirmwareRun::prepare (home);
     std::atexit (
@@ -121,7 +122,6 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
             MIDIMSGProcess::deleteInstance();
             MIDIManager::deleteInstance();
             shutDownFramework();
-            home.deleteRecursively();
         });
     return 0;
 }
