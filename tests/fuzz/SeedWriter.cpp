@@ -1,6 +1,7 @@
 // Writes the seeds of the records and transfers fuzz targets into records/ and transfers/ of the corpus
 // folder given: real records and reply frames from the emulated device's builders, and short runs of
-// the transfers target's steps.
+// the transfers target's steps for each of its runs (downloads, the sync, the upload, the firmware
+// update).
 //
 //   fuzz_seed_writer <source>/tests/fuzz/corpus
 
@@ -27,13 +28,15 @@ enum Reader : juce::uint8
     firmwareFile
 };
 
-// The transfers target's scenarios and steps.
+// The transfers target's runs (its first byte) and their steps.
 enum Scenario : juce::uint8
 {
     storedDownload,
     currentDownload,
     syncAtStep,
-    wholeSync
+    wholeSync,
+    upload,
+    firmwareUpdate
 };
 
 enum Step : juce::uint8
@@ -54,12 +57,61 @@ enum Step : juce::uint8
     settleOrAbandon = 15
 };
 
+namespace UploadStep
+{
+enum : juce::uint8
+{
+    deliver = 0,
+    deliverOnly = 3,
+    deliverRounds = 4,
+    timer = 5,
+    timerWhileBusy = 6,
+    releaseHeld = 7,
+    planFault = 8,
+    acknowledgement = 9,
+    repeatHeard = 10,
+    repeatHeardChanged = 11,
+    rawMessage = 12,
+    settleOrAbandon = 13
+};
+// The acknowledgements a fault may hit, and those put in.
+constexpr juce::uint8 headerAck = 0, dataAck = 1, tailAck = 2;
+} // namespace UploadStep
+
+namespace FirmwareStep
+{
+enum : juce::uint8
+{
+    deliver = 0,
+    deliverOnly = 3,
+    deliverRounds = 4,
+    watchdog = 5,
+    watchdogWhileBusy = 6,
+    loaderBehaviour = 7,
+    releaseLate = 8,
+    loaderReply = 9,
+    repeatHeard = 10,
+    repeatHeardChanged = 11,
+    loaderBytes = 12,
+    settleOrAbandon = 13
+};
+// The loader's steps and behaviours.
+constexpr juce::uint8 query = 0, sectionStart = 1, sectionHeader = 2, packet = 3, sectionEnd = 4,
+                      challenge = 5, handshake = 6;
+constexpr juce::uint8 silent = 1, late = 2, refuse = 3, corrupt = 4, twice = 5, always = 0x80;
+// The replies put in: an acknowledgement (of a packet by number), a refusal, a negative answer.
+constexpr juce::uint8 ack = 0, refusal = 1, noAck = 2;
+// The images (the last one refused) and the packet sizes (16, 32, 64, 100 bytes).
+constexpr juce::uint8 standardImage = 0, oneSection = 1, fourSections = 2, largeSection = 3, refusedFile = 4;
+constexpr juce::uint8 packets16 = 0, packets64 = 2, packets100 = 3;
+} // namespace FirmwareStep
+
 // Indexes into the target's tables.
 constexpr juce::uint8 storedHeaderCode = 0, storedDataCode = 1, storedTailCode = 2, currentHeaderCode = 3,
                       currentStateCode = 6, nameEntryCode = 9;
 constexpr juce::uint8 headerStage = 0, dataStage = 1, tailStage = 2;
-constexpr juce::uint8 silent = 1, late = 2, corruptData = 4, corruptCrc = 5, truncate = 6, misaddress = 7,
-                      misnumber = 8, duplicate = 9;
+constexpr juce::uint8 silent = 1, late = 2, refuse = 3, corruptData = 4, corruptCrc = 5, truncate = 6,
+                      misaddress = 7, misnumber = 8, duplicate = 9;
 
 Bytes join (std::initializer_list<Bytes> parts)
 {
@@ -203,8 +255,105 @@ void writeTransferSeeds()
                    frameStep (1, headerStage, { 0, 5, 12, 28, 0, 64 }),
                    { settleOrAbandon, 1 },
                    run }));
+    // A header of the device's current preset while a stored preset downloads: it names another place.
+    write ("transfers", "current-header-in-a-stored-download",
+           join ({ { storedDownload, 0, 5, deliver },
+                   frameStep (2, headerStage, { 1, 7, 12, 28, 0, 64 }),
+                   { deliver, deliver },
+                   run }));
     write ("transfers", "abandoned",
            join ({ { storedDownload, 1, 50, deliverRounds, 12, settleOrAbandon, 0 }, run }));
+}
+
+namespace U = UploadStep;
+namespace F = FirmwareStep;
+
+void writeUploadSeeds()
+{
+    const Bytes run = { U::deliverRounds, 31, U::deliverRounds, 31 };
+    const Bytes timers = { U::timer, U::timer, U::timer, U::timer, U::timer };
+    write ("transfers", "upload-bank-0", join ({ { upload, 8, 12, 0 }, run }));
+    write ("transfers", "upload-into-bank-1", join ({ { upload, 1, 4, 0 }, run }));
+    write ("transfers", "upload-no-such-bank", join ({ { upload, 6, 3, 0 }, run, timers }));
+    write ("transfers", "upload-timer-before-packet-0",
+           join ({ { upload, 0, 20, 0, U::deliverOnly, U::timer }, run }));
+    write ("transfers", "upload-lost-data-ack-then-timers",
+           join ({ { upload, 0, 30, 1, U::dataAck, silent, 6 << 2 }, run, timers, run }));
+    write ("transfers", "upload-header-always-refused",
+           join ({ { upload, 0, 3, 1, U::headerAck, refuse, 0x80 }, run, timers }));
+    write (
+        "transfers", "upload-late-header-ack",
+        join ({ { upload, 0, 9, 1, U::headerAck, late, 0, U::timer, U::deliver, U::releaseHeld, 0 }, run }));
+    write ("transfers", "upload-twice-told-header-ack",
+           join ({ { upload, 0, 15, 1, U::headerAck, duplicate, 0 }, run }));
+    write ("transfers", "upload-twice-told-tail-ack",
+           join ({ { upload, 0, 9, 1, U::tailAck, duplicate, 0 }, run }));
+    write ("transfers", "upload-misnumbered-tail-ack",
+           join ({ { upload, 0, 7, 1, U::tailAck, misnumber, 0 }, run }));
+    // A tail acknowledged before it was sent, a packet of another place, the header again.
+    const auto strayAcks = join ({ { U::acknowledgement, U::tailAck, 0 },
+                                   { U::acknowledgement, 0x10 | U::dataAck, 1, 11, 0 },
+                                   { U::acknowledgement, U::headerAck, 0 } });
+    write (
+        "transfers", "upload-stray-acks",
+        join ({ { upload, 0, 11, 0, U::deliver }, strayAcks, { U::deliver, U::repeatHeard, 0, 0, 0 }, run }));
+    write ("transfers", "upload-abandoned",
+           join ({ { upload, 0, 40, 0, U::deliverRounds, 10, U::settleOrAbandon, 0 }, run }));
+}
+
+void writeFirmwareSeeds()
+{
+    const Bytes run = { F::deliverRounds, 31, F::deliverRounds, 31, F::deliverRounds, 31 };
+    const Bytes watchdogs = { F::watchdog, F::watchdog, F::watchdog, F::watchdog };
+    write ("transfers", "firmware-update",
+           join ({ { firmwareUpdate, F::standardImage, F::packets64, 0 }, run }));
+    write ("transfers", "firmware-small-packets",
+           join ({ { firmwareUpdate, F::fourSections, F::packets16, 0 }, run, run }));
+    write ("transfers", "firmware-large-section",
+           join ({ { firmwareUpdate, F::largeSection, F::packets16, 0 }, run, run }));
+    write ("transfers", "firmware-one-section",
+           join ({ { firmwareUpdate, F::oneSection, F::packets100, 0 }, run }));
+    write ("transfers", "firmware-refused-file",
+           join ({ { firmwareUpdate, F::refusedFile, F::packets64, 0 }, run }));
+    write (
+        "transfers", "firmware-ack-after-the-watchdog",
+        join ({ { firmwareUpdate, F::standardImage, F::packets64, 1, F::packet, F::late, 0, F::deliverRounds,
+                  10, F::watchdogWhileBusy, F::releaseLate, F::deliverOnly, F::settleOrAbandon, 1 },
+                run }));
+    write ("transfers", "firmware-query-answered-after-the-watchdog",
+           join ({ { firmwareUpdate, F::standardImage, F::packets64, 0, F::watchdog }, run }));
+    write ("transfers", "firmware-refused-packets",
+           join ({ { firmwareUpdate, F::standardImage, F::packets64, 1, F::packet, F::refuse, 2 }, run }));
+    write ("transfers", "firmware-silent-section-end",
+           join ({ { firmwareUpdate, F::fourSections, F::packets64, 1, F::sectionEnd, F::silent, 0 },
+                   run,
+                   watchdogs,
+                   run }));
+    write ("transfers", "firmware-packet-acks-twice",
+           join ({ { firmwareUpdate, F::standardImage, F::packets64, 1, F::packet, F::twice, F::always },
+                   run }));
+    write ("transfers", "firmware-corrupt-challenge",
+           join ({ { firmwareUpdate, F::oneSection, F::packets64, 1, F::challenge, F::corrupt, 0 }, run }));
+    write ("transfers", "firmware-late-handshake",
+           join ({ { firmwareUpdate, F::oneSection, F::packets64, 1, F::handshake, F::late, 0 },
+                   run,
+                   { F::watchdog, F::watchdog, F::watchdog, F::releaseLate },
+                   run }));
+    // An acknowledgement, a refusal and a negative answer nobody asked for, a reply heard again, an
+    // acknowledgement of unknown kind.
+    const auto strayReplies = join ({ { F::loaderReply, F::ack, 0 },
+                                      { F::loaderReply, F::refusal, F::deliver },
+                                      { F::loaderReply, F::noAck },
+                                      { F::repeatHeard, 1, 0, 0 },
+                                      { F::loaderBytes, 2, 0x03, 0x7F } });
+    write ("transfers", "firmware-stray-replies",
+           join ({ { firmwareUpdate, F::standardImage, F::packets64, 0, F::deliver, F::deliver, F::deliver },
+                   strayReplies,
+                   run }));
+    write ("transfers", "firmware-abandoned",
+           join ({ { firmwareUpdate, F::largeSection, F::packets16, 0, F::deliverRounds, 8,
+                     F::settleOrAbandon, 0 },
+                   run }));
 }
 } // namespace
 
@@ -218,5 +367,7 @@ int main (int argc, char** argv)
     folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[1]));
     writeRecordSeeds();
     writeTransferSeeds();
+    writeUploadSeeds();
+    writeFirmwareSeeds();
     return 0;
 }
