@@ -4,6 +4,7 @@
 #include "controls/Translation.h"
 
 #include "support/ControlTestSupport.h"
+#include "support/DesktopTurn.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -70,8 +71,11 @@ bool samePixels (const juce::Image& a, const juce::Image& b)
 }
 } // namespace
 
+// The windows are real ones on the desktop: they would take the focus from another test process's.
 class DocumentWindowLookTest : public ::testing::TestWithParam<TitleBarCase>
 {
+protected:
+    DesktopTurn turn;
 };
 
 TEST_P (DocumentWindowLookTest, OneCloseButtonTenPixelsFromTheRightEndThatClosesTheWindow)
@@ -110,6 +114,7 @@ INSTANTIATE_TEST_SUITE_P (TitleBars, DocumentWindowLookTest,
 
 TEST (DocumentWindowLookTitle, TheBandLiesOnTheDarkBarAndTheTitleIsWhiteAtTheTop)
 {
+    const DesktopTurn turn;
     DocumentWindowLook look;
     PopupWindow window (look, 44, juce::DocumentWindow::closeButton, { 640, 20 });
     const auto bar = window.getTitleBarArea();
@@ -132,6 +137,7 @@ TEST (DocumentWindowLookTitle, TheBandLiesOnTheDarkBarAndTheTitleIsWhiteAtTheTop
 
 TEST (DefaultLookAndFeelWindow, TheMainWindowHasItsMinimiseAndCloseButtons)
 {
+    const DesktopTurn turn;
     DefaultLookAndFeel look;
     PopupWindow window (look, 44, allButtons, { 950, 20 });
     auto* close = dynamic_cast<juce::ImageButton*> (window.getCloseButton());

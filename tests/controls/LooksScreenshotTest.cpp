@@ -10,6 +10,7 @@
 
 #include "support/ApplicationLook.h"
 #include "support/ControlTestSupport.h"
+#include "support/DesktopTurn.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -214,8 +215,12 @@ struct LooksCase
     float scale;
 };
 
+// The windows, the menu and the alert are real ones on the desktop: they would take the focus from
+// another test process's.
 class LooksScreenshotTest : public ::testing::TestWithParam<LooksCase>
 {
+protected:
+    DesktopTurn turn;
 };
 } // namespace
 
