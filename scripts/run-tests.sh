@@ -62,14 +62,11 @@ quiet_ctest() {
 }
 
 # The core tests (and all else that needs no desktop) with no display, then the screens' tests.
-# A screens test gets up to three tries: the framework closes an open pop-up menu on the first timer
-# tick at which none of the program's windows has the focus, and the test desktop's window manager
-# can make such a tick while it hands the focus over. A test that fails every try is a failure.
 run_suite() {
     local folder="$1"
     shift
     quiet_ctest "$folder" headless --parallel "$jobs" -LE screens "$@"
-    quiet_ctest "$folder" on_desktop --parallel "$jobs" --repeat until-pass:3 -L screens "$@"
+    quiet_ctest "$folder" on_desktop --parallel "$jobs" -L screens "$@"
 }
 
 quiet_build "$build" "$root/scripts/build.sh"
