@@ -35,6 +35,11 @@ juce::Image resourceFileImage (const juce::String& relativePath);
 /** Draws the whole image scaled into the area; a null image or an empty area draws nothing. */
 void drawStretched (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area);
 
+/** A menu item's sub-menu arrow, text and shortcut, in the item's area less its margins, in the font
+    (already set) and colour the item's state gave. */
+void drawMenuItemLabel (juce::Graphics& g, juce::Rectangle<int> area, const juce::Font& font, bool hasSubMenu,
+                        const juce::String& text, const juce::String& shortcutKeyText);
+
 /** The value as the device knows it: printed with six significant digits, read back and narrowed. */
 float toSixDigits (double value);
 } // namespace ControlSupport

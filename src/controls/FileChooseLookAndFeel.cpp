@@ -81,29 +81,7 @@ void FileChooseLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Re
             tick, tick.getTransformToScaleToFit (iconArea.reduced (iconArea.getWidth() / 5.0f, 0.0f), true));
     }
 
-    if (hasSubMenu)
-    {
-        const auto arrowHeight = 0.6f * getPopupMenuFont().getAscent();
-        const auto x = (float) r.removeFromRight ((int) arrowHeight).getX();
-        const auto middle = (float) r.getCentreY();
-        juce::Path arrow;
-        arrow.startNewSubPath (x, middle - arrowHeight * 0.5f);
-        arrow.lineTo (x + arrowHeight * 0.6f, middle);
-        arrow.lineTo (x, middle + arrowHeight * 0.5f);
-        g.strokePath (arrow, juce::PathStrokeType (2.0f));
-    }
-
-    r.removeFromRight (3);
-    g.drawFittedText (text, r, juce::Justification::centredLeft, 1);
-
-    if (shortcutKeyText.isNotEmpty())
-    {
-        auto shortcutFont = font;
-        shortcutFont.setHeight (font.getHeight() * 0.75f);
-        shortcutFont.setHorizontalScale (0.95f);
-        g.setFont (shortcutFont);
-        g.drawText (shortcutKeyText, r, juce::Justification::centredRight, true);
-    }
+    ControlSupport::drawMenuItemLabel (g, r, font, hasSubMenu, text, shortcutKeyText);
 }
 
 juce::Font FileChooseLookAndFeel::getPopupMenuFont()

@@ -6,6 +6,7 @@
 #include "support/ControlTestSupport.h"
 #include "support/DesktopTurn.h"
 #include "support/MessageLoop.h"
+#include "support/Pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -59,16 +60,6 @@ struct TitleBarCase
     int buttonSize, buttonTop;
 };
 
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
-}
 } // namespace
 
 // The windows are real ones on the desktop: they would take the focus from another test process's.

@@ -6,6 +6,8 @@
 #include "foundation/Resources.h"
 #include "foundation/SharedKeys.h"
 
+#include "support/Pixels.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -78,17 +80,6 @@ const Sized installedPictures[] = {
     { "Switch/switch_on_horitical.png", 60, 22 },
     { "Switch/switch_off_horitical.png", 60, 22 },
 };
-
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
-}
 
 int visiblePixels (const juce::Image& image)
 {

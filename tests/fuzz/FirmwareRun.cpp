@@ -217,15 +217,9 @@ void FirmwareRun::step()
     }
 }
 
-void FirmwareRun::finish()
+void FirmwareRun::releaseAllHeld()
 {
-    runLoop();
-    abandon();
-    for (int round = 0; round < 3; ++round)
-    {
-        world.loader->releaseLateReplies();
-        deliverAndRunLoop();
-    }
+    world.loader->releaseLateReplies();
 }
 
 void FirmwareRun::fireWatchdog()

@@ -33,7 +33,6 @@ public:
 
     void start() override;
     void step() override;
-    void finish() override;
 
 protected:
     void checkAll() override;
@@ -47,7 +46,8 @@ private:
     void sent (const juce::MidiMessage& message);
     void checkFlashed() const;
     void fireWatchdog();
-    void abandon();
+    void abandon() override;
+    void releaseAllHeld() override;
     void endTransfer();
     void setBehaviour();
     void injectReply();

@@ -151,15 +151,13 @@ void PresetTransferRun::start()
     runLoop();
 }
 
-void PresetTransferRun::finish()
+void PresetTransferRun::releaseAllHeld()
 {
-    runLoop();
-    abandon();
-    for (int round = 0; round < 3; ++round)
-    {
-        world.behaviour->releaseHeld();
-        deliverAndRunLoop();
-    }
+    world.behaviour->releaseHeld();
+}
+
+void PresetTransferRun::checkFinished()
+{
     if (completions == 0)
         fuzzExpect (model.isAsLoaded(), "a transfer that never completed leaves the presets as they were");
 }

@@ -39,7 +39,6 @@ public:
 
     void start() override;
     void step() override;
-    void finish() override;
 
 protected:
     void checkAll() override;
@@ -51,7 +50,9 @@ private:
 
     void startDownload (int bank, int slot, int current);
     RequstPresetPerPackage* runningDownload() const;
-    void abandon();
+    void abandon() override;
+    void releaseAllHeld() override;
+    void checkFinished() override;
     void endTransfer();
     void fireDownloadTimer();
     void fireSyncTimer();

@@ -149,3 +149,15 @@ void TransferRun::injectRaw()
     if (isDeliverable (bytes.data(), bytes.size()))
         inject (juce::MidiMessage (bytes.data(), (int) bytes.size()));
 }
+
+void TransferRun::finish()
+{
+    runLoop();
+    abandon();
+    for (int round = 0; round < 3; ++round)
+    {
+        releaseAllHeld();
+        deliverAndRunLoop();
+    }
+    checkFinished();
+}

@@ -23,7 +23,7 @@ public:
     /** One step, read from the input. */
     virtual void step() = 0;
     /** Ends the transfer (when it has not ended), lets what is still held arrive, checks the end. */
-    virtual void finish() = 0;
+    void finish();
 
     /** With STROVANE_FUZZ_TRACE set, a run prints what it does, sends and hears to stderr: for looking
         at one input. */
@@ -32,6 +32,12 @@ public:
 protected:
     /** The transfer's invariants. */
     virtual void checkAll() = 0;
+    /** The owner ends the transfer (or drops it) as a player closing its window would. */
+    virtual void abandon() = 0;
+    /** Every reply the emulated device still holds back goes to its queue. */
+    virtual void releaseAllHeld() = 0;
+    /** What must hold once the transfer is over and nothing is held any more. */
+    virtual void checkFinished() {}
     /** Told of each message put in from outside, before it arrives. */
     virtual void injecting (const juce::MidiMessage&) {}
 

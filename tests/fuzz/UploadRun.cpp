@@ -118,15 +118,9 @@ void UploadRun::step()
     }
 }
 
-void UploadRun::finish()
+void UploadRun::releaseAllHeld()
 {
-    runLoop();
-    abandon();
-    for (int round = 0; round < 3; ++round)
-    {
-        world.behaviour->releaseHeld();
-        deliverAndRunLoop();
-    }
+    world.behaviour->releaseHeld();
 }
 
 void UploadRun::fireTimer()

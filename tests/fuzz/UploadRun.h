@@ -28,7 +28,6 @@ public:
 
     void start() override;
     void step() override;
-    void finish() override;
 
 protected:
     void checkAll() override;
@@ -39,7 +38,8 @@ private:
     void sent (const juce::MidiMessage& message);
     void checkStored() const;
     void fireTimer();
-    void abandon();
+    void abandon() override;
+    void releaseAllHeld() override;
     void endTransfer();
     void planFault();
     void injectAcknowledgement();

@@ -13,6 +13,7 @@
 #include "support/InputDriver.h"
 #include "support/MainViewStandIn.h"
 #include "support/MessageLoop.h"
+#include "support/Pixels.h"
 #include "support/TestHostWindow.h"
 #include "support/TransferFixture.h"
 #include "views/ChainScrollView.h"
@@ -45,17 +46,6 @@ struct Received
         return switches.empty() && effects.empty() && params.empty() && chainOrders == 0 && others == 0;
     }
 };
-
-bool sameImage (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
-}
 
 /** The strip, the effect list and the parameter panel in the test host, wired as the main view
     wires them, against the emulated device, with a player at the mouse and keyboard. */
@@ -439,7 +429,7 @@ TEST_F (EditingViewsTogether, AUserIrRenamedOrClearedOnTheDeviceRepaintsTheListT
     whole().renameUserIr (slot, "Plate Room");
     exchange();
     EXPECT_EQ (list->getRowText (row), "Plate Room");
-    EXPECT_FALSE (sameImage (rowOnScreen(), unnamed)) << "the row is drawn with its new name";
+    EXPECT_FALSE (samePixels (rowOnScreen(), unnamed)) << "the row is drawn with its new name";
 
     // The CAB cell's drop-down lists the new name at once, and keeps its choice.
     auto& cabBox = cell (ModuleIndex::CAB).getEffectBox();
@@ -452,7 +442,7 @@ TEST_F (EditingViewsTogether, AUserIrRenamedOrClearedOnTheDeviceRepaintsTheListT
     EXPECT_EQ (list->getRowText (row), "User IR 3");
     EXPECT_EQ (cabBox.getItemText (cabBox.indexOfItemId (row + 1)), "User IR 3");
     EXPECT_EQ (cabBox.getSelectedId(), chosenBefore);
-    EXPECT_TRUE (sameImage (rowOnScreen(), unnamed)) << "cleared, the row looks unnamed again";
+    EXPECT_TRUE (samePixels (rowOnScreen(), unnamed)) << "cleared, the row looks unnamed again";
     EXPECT_TRUE (received().empty());
 }
 

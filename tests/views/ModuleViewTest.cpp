@@ -8,6 +8,7 @@
 #include "support/DevicePresetRecord.h"
 #include "support/EffectListListenerStandIn.h"
 #include "support/InputDriver.h"
+#include "support/Pixels.h"
 #include "support/TestHostWindow.h"
 #include "support/TestPaths.h"
 #include "support/TransferFixture.h"
@@ -146,16 +147,6 @@ protected:
     float scale() const override { return GetParam(); }
 };
 
-bool sameImage (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
-}
 } // namespace
 
 //==============================================================================
@@ -531,7 +522,7 @@ TEST_F (EffectListTest, UserIrRenamedOrClearedOnTheDeviceRepaintsTheRowWithItsNe
     whole().renameUserIr (2, "Plate Room");
     exchange();
     EXPECT_EQ (view->getRowText (40), "Plate Room");
-    EXPECT_FALSE (sameImage (rowImage (40), unnamed));
+    EXPECT_FALSE (samePixels (rowImage (40), unnamed));
 
     // Named, it is found by the search; cleared while shown, the row keeps its place and its label.
     search ("plate");
@@ -542,7 +533,7 @@ TEST_F (EffectListTest, UserIrRenamedOrClearedOnTheDeviceRepaintsTheRowWithItsNe
 
     search ("");
     rowSpot (40);
-    EXPECT_TRUE (sameImage (rowImage (40), unnamed));
+    EXPECT_TRUE (samePixels (rowImage (40), unnamed));
     EXPECT_TRUE (standIn->getReports().empty());
 }
 

@@ -53,18 +53,12 @@ RequstPresetPerPackage::~RequstPresetPerPackage()
 void RequstPresetPerPackage::request (int bankToAsk, int slotToAsk, int currentFlag)
 {
     ++generation;
+    clearCounts();
     bank = bankToAsk;
     slot = slotToAsk;
     current = currentFlag;
     nibbles.clear();
     checkedNibbles.clear();
-    stage = 2;
-    packetCount = 0;
-    totalNibbles = 0;
-    packetSize = 0;
-    packetsReceived = 0;
-    packetsAcknowledged = 0;
-    silentTicks = 0;
     owed = Answer::none;
     result = 0;
     phase = Phase::asking;
@@ -289,10 +283,10 @@ void RequstPresetPerPackage::timerCallback (int id)
         return;
     }
     report (MSG_TRANSFER_TIMEOUT);
-    giveUp();
+    clearCounts();
 }
 
-void RequstPresetPerPackage::giveUp()
+void RequstPresetPerPackage::clearCounts()
 {
     stage = 2;
     current = 0;

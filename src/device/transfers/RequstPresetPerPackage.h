@@ -115,7 +115,8 @@ private:
     bool takeOwed (Answer answer);
     /** Ends the download and tells the owner, once. */
     void report (int resultToTell);
-    void giveUp();
+    /** Stage 2, no place, every count 0. */
+    void clearCounts();
     void sendRequest();
     void send (const juce::MidiMessage& message);
 
