@@ -26,6 +26,7 @@
 #include "model/ValueText.h"
 #include "support/DevicePresetRecord.h"
 #include "support/MessageLoop.h"
+#include "support/PrivateHome.h"
 #include "support/TestDisplay.h"
 #include "support/TestHostWindow.h"
 #include "support/TestPaths.h"
@@ -377,10 +378,7 @@ int main (int argc, char** argv)
     TestDisplay::keepOffEveryDisplay();
     const int passes = argc > 1 ? std::max (1, std::atoi (argv[1])) : 2;
 
-    auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getChildFile ("strovane-bench-home-" + juce::String (juce::Time::currentTimeMillis()));
-    home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    auto home = makePrivateHome ("strovane-bench-home-");
 
     int failures = 0;
     {

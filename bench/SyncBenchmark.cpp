@@ -4,6 +4,7 @@
 //
 //     strovane_sync_bench [runs]        (default 5 runs)
 
+#include "support/PrivateHome.h"
 #include "support/TestDisplay.h"
 #include "support/TransferFixture.h"
 #include "support/TransferOwners.h"
@@ -80,10 +81,7 @@ int main (int argc, char** argv)
     TestDisplay::keepOffEveryDisplay();
     const int runs = argc > 1 ? std::max (1, std::atoi (argv[1])) : 5;
 
-    auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getChildFile ("strovane-bench-home-" + juce::String (juce::Time::currentTimeMillis()));
-    home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    auto home = makePrivateHome ("strovane-bench-home-");
 
     int failures = 0;
     {

@@ -61,3 +61,27 @@ Bytes TransferFixture::recordOf (PresetModel& preset)
     record[1] = (juce::uint8) ((patch >> 8) & 0xFF);
     return record;
 }
+
+juce::String TransferFixture::stored (int module, const juce::String& key)
+{
+    return preset().getSectionValue (moduleNameAt (module), key);
+}
+
+void TransferFixture::setStored (int module, const juce::String& key, const juce::String& value)
+{
+    preset().getModuleTree (moduleNameAt (module)).setProperty (key, value, nullptr);
+}
+
+void TransferFixture::setChain (const ChainPositions& positions)
+{
+    for (int m = 0; m < ModuleIndex::count; ++m)
+        setStored (m, SharedKeys::x, juce::String (positions[(size_t) m]));
+}
+
+TransferFixture::ChainPositions TransferFixture::storedChain()
+{
+    ChainPositions positions {};
+    for (int m = 0; m < ModuleIndex::count; ++m)
+        positions[(size_t) m] = stored (m, SharedKeys::x).getIntValue();
+    return positions;
+}

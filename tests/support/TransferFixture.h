@@ -1,8 +1,10 @@
 #pragma once
 
+#include "foundation/ModuleIndex.h"
 #include "support/DeviceFixture.h"
 #include "support/ModelFixtures.h"
 
+#include <array>
 #include <memory>
 
 /** The whole emulated device, connected, with the dispatcher on the link, the shipped catalogue
@@ -24,6 +26,15 @@ protected:
         ("ppBank" x 99 + "ppID"): equal to a device record when the model holds that record. */
     static Bytes recordOf (PresetModel& preset);
     PresetManager& model() { return presets->get(); }
+
+    // The current preset's modules, by ModuleIndex.
+    PresetModel& preset() { return *model().getCurrentPreset(); }
+    juce::String stored (int module, const juce::String& key);
+    void setStored (int module, const juce::String& key, const juce::String& value);
+    /** positions[m]: the chain slot ("x") of module m. */
+    using ChainPositions = std::array<int, ModuleIndex::count>;
+    void setChain (const ChainPositions& positions);
+    ChainPositions storedChain();
 
     std::unique_ptr<ScopedCatalogue> catalogue;
     std::unique_ptr<ScopedPresetManager> presets;

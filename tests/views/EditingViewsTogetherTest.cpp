@@ -90,36 +90,14 @@ protected:
     virtual float scale() const { return 1.0f; }
     virtual void setUpLook() {}
 
-    PresetModel& preset() { return *model().getCurrentPreset(); }
     CollectionView& strip() { return chain->getStrip(); }
     ModuleCell& cell (int module) { return *strip().getCell (module); }
     int slotPitch() { return strip().slotX (1) - strip().slotX (0); }
 
-    juce::String stored (int module, const juce::String& key)
-    {
-        return preset().getSectionValue (moduleNameAt (module), key);
-    }
     float storedParam (int module, int id)
     {
         return ValueText::toFloat (stored (module, SharedKeys::paramKey (id).toString()));
     }
-    void setStored (int module, const juce::String& key, const juce::String& value)
-    {
-        preset().getModuleTree (moduleNameAt (module)).setProperty (key, value, nullptr);
-    }
-    void setChain (const Positions& positions)
-    {
-        for (int m = 0; m < ModuleIndex::count; ++m)
-            setStored (m, SharedKeys::x, juce::String (positions[(size_t) m]));
-    }
-    Positions storedChain()
-    {
-        Positions positions {};
-        for (int m = 0; m < ModuleIndex::count; ++m)
-            positions[(size_t) m] = stored (m, SharedKeys::x).getIntValue();
-        return positions;
-    }
-
     // What the device holds for its current preset.
     Bytes deviceRecord() { return whole().snapshot().currentPreset; }
     Positions deviceChain()

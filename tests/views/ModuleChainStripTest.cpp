@@ -29,32 +29,6 @@ protected:
         TransferFixture::TearDown();
     }
 
-    PresetModel& preset() { return *model().getCurrentPreset(); }
-
-    juce::String stored (int module, const juce::String& key)
-    {
-        return preset().getSectionValue (moduleNameAt (module), key);
-    }
-
-    void setStored (int module, const juce::String& key, const juce::String& value)
-    {
-        preset().getModuleTree (moduleNameAt (module)).setProperty (key, value, nullptr);
-    }
-
-    void setChain (const Positions& positions)
-    {
-        for (int m = 0; m < ModuleIndex::count; ++m)
-            setStored (m, SharedKeys::x, juce::String (positions[(size_t) m]));
-    }
-
-    Positions storedChain()
-    {
-        Positions positions {};
-        for (int m = 0; m < ModuleIndex::count; ++m)
-            positions[(size_t) m] = stored (m, SharedKeys::x).getIntValue();
-        return positions;
-    }
-
     /** The chain positions the device holds for its current preset. */
     Positions deviceChain()
     {
