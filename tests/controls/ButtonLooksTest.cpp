@@ -6,30 +6,12 @@
 
 #include "controls/ControlSupport.h"
 #include "support/ControlTestSupport.h"
+#include "support/Pixels.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-juce::Image render (juce::Component& component)
-{
-    juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
-    juce::Graphics g (image);
-    component.paintEntireComponent (g, true);
-    return image;
-}
-
-bool anyPixelIn (const juce::Image& image, juce::Rectangle<int> area,
-                 std::function<bool (juce::Colour)> matches)
-{
-    area = area.getIntersection (image.getBounds());
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (matches (image.getPixelAt (x, y)))
-                return true;
-    return false;
-}
-
 bool isBright (juce::Colour c)
 {
     return c.getAlpha() > 100 && c.getBrightness() > 0.6f && c.getSaturation() < 0.2f;

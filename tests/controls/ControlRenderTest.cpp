@@ -12,6 +12,7 @@
 
 #include "foundation/SharedKeys.h"
 #include "support/ControlTestSupport.h"
+#include "support/Pixels.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -272,17 +273,6 @@ juce::File writePng (const juce::Image& image, const juce::String& name)
     juce::FileOutputStream stream (file);
     juce::PNGImageFormat().writeImageToStream (image, stream);
     return file;
-}
-
-bool anyPixelIn (const juce::Image& image, juce::Rectangle<int> area,
-                 std::function<bool (juce::Colour)> matches)
-{
-    area = area.getIntersection (image.getBounds());
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (matches (image.getPixelAt (x, y)))
-                return true;
-    return false;
 }
 
 class ControlRenderTest : public ::testing::TestWithParam<float>

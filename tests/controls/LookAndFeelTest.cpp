@@ -5,6 +5,7 @@
 #include "foundation/SharedKeys.h"
 #include "support/ControlTestSupport.h"
 #include "support/ExpectedJuceAssertions.h"
+#include "support/Pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,6 @@ namespace
 const juce::Colour boxGrey (0xff3c3c3c);
 const juce::Colour menuBackground (0xff181818);
 const juce::Colour menuHighlight (0xff444547);
-
-juce::Image render (juce::Component& component)
-{
-    juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
-    juce::Graphics g (image);
-    component.paintEntireComponent (g, true);
-    return image;
-}
 
 struct GroupPicture
 {

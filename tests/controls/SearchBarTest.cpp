@@ -2,6 +2,7 @@
 
 #include "support/ControlTestSupport.h"
 #include "support/InputDriver.h"
+#include "support/Pixels.h"
 #include "support/TestHostWindow.h"
 
 #include <gtest/gtest.h>
@@ -32,14 +33,6 @@ struct ScopedTranslation
     }
     ~ScopedTranslation() { juce::LocalisedStrings::setCurrentMappings (nullptr); }
 };
-
-juce::Image render (juce::Component& component)
-{
-    juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
-    juce::Graphics g (image);
-    component.paintEntireComponent (g, true);
-    return image;
-}
 
 /** The brightest pixel of the area. */
 juce::Colour brightestIn (const juce::Image& image, juce::Rectangle<int> area)
