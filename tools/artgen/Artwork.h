@@ -22,6 +22,9 @@ void addPages (ArtRegistry& registry, const ArtLook& look);
 /** The window title bars' buttons and band, the file box and the table header cells. */
 void addWindows (ArtRegistry& registry, const ArtLook& look);
 
+/** The CTRL footswitch page's background with the captions of its two rows of keys. */
+void addFootswitch (ArtRegistry& registry, const ArtLook& look);
+
 inline void addAll (ArtRegistry& registry, const ArtLook& look)
 {
     addControls (registry, look);
@@ -29,5 +32,6 @@ inline void addAll (ArtRegistry& registry, const ArtLook& look)
     addButtons (registry, look);
     addPages (registry, look);
     addWindows (registry, look);
+    addFootswitch (registry, look);
 }
 } // namespace Artwork

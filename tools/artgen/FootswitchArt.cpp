@@ -1,0 +1,99 @@
+#include "Artwork.h"
+
+using juce::Colour;
+using juce::Graphics;
+using juce::Rectangle;
+
+namespace
+{
+// The footswitch page at a scale of 1 (350 x 185); the picture is stretched over the page. Its six
+// drop-downs (48 x 20) stand at x 90 and 260, y 35, 63 and 90: one card per footswitch row around
+// them, the key captions to their left and the row's three switches drawn below them. The page
+// passes no picture name through the translation, so every caption is a key name or a digit.
+constexpr int pageWidth = 350;
+constexpr int pageHeight = 185;
+constexpr float listX = 90.0f;
+constexpr float listHeight = 20.0f;
+constexpr float rowY[] = { 35.0f, 63.0f, 90.0f };
+constexpr float columnStep = 170.0f; // from the first row's lists to the second's
+constexpr float cardX = 12.0f;
+constexpr float cardWidth = 156.0f;
+constexpr float cardTop = 6.0f;
+constexpr float switchesY = 145.0f; // centre of the drawn switches
+
+void drawPage (Graphics& g, Rectangle<float> area)
+{
+    g.setGradientFill (
+        juce::ColourGradient::vertical (Colour (0xff2a2a2e), Colour (ArtLook::panelDark), area));
+    g.fillRect (area);
+}
+
+void drawCard (Graphics& g, Rectangle<float> card)
+{
+    g.setGradientFill (juce::ColourGradient::vertical (Colour (ArtLook::panel), Colour (0xff262629), card));
+    g.fillRoundedRectangle (card, 6.0f);
+    g.setColour (Colour (ArtLook::frame).withAlpha (0.8f));
+    g.drawRoundedRectangle (card.reduced (0.5f), 6.0f, 1.0f);
+}
+
+// A stomp switch seen from above: a dark ring, a metal cap with a light rim.
+void drawStompSwitch (Graphics& g, juce::Point<float> centre, float radius)
+{
+    const auto ring = Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre);
+    g.setColour (Colour (ArtLook::groove));
+    g.fillEllipse (ring);
+    const auto cap = ring.reduced (radius * 0.22f);
+    g.setGradientFill (juce::ColourGradient (Colour (0xffd2d2d6), cap.getX(), cap.getY(), Colour (0xff6e6e74),
+                                             cap.getRight(), cap.getBottom(), false));
+    g.fillEllipse (cap);
+    g.setColour (juce::Colours::black.withAlpha (0.5f));
+    g.drawEllipse (cap, 1.0f);
+    g.setColour (juce::Colours::white.withAlpha (0.35f));
+    g.drawEllipse (cap.reduced (radius * 0.18f), 0.8f);
+}
+
+void drawRow (const ArtLook& look, Graphics& g, int row)
+{
+    const auto dx = columnStep * (float) row;
+    const Rectangle<float> card (cardX + dx, cardTop, cardWidth, (float) pageHeight - 2.0f * cardTop);
+    drawCard (g, card);
+
+    // The row's name over its lists, marked with the gold bar the pages' titles carry.
+    const Rectangle<float> header (card.getX() + 12.0f, cardTop + 5.0f, card.getWidth() - 24.0f, 20.0f);
+    g.setColour (Colour (ArtLook::gold));
+    g.fillRoundedRectangle ({ header.getX(), header.getY() + 3.0f, 3.0f, header.getHeight() - 6.0f }, 1.5f);
+    look.drawCaption (g, "FS " + juce::String (row + 1), header.withTrimmedLeft (10.0f), 14.0f, true,
+                      juce::Colours::white, juce::Justification::centredLeft);
+
+    // Each key's name beside its list, right-aligned against it.
+    for (int key = 0; key < 3; ++key)
+    {
+        const Rectangle<float> caption (card.getX() + 12.0f, rowY[key], listX + dx - card.getX() - 20.0f,
+                                        listHeight);
+        look.drawCaption (g, "CTRL " + juce::String (key + 1), caption, 12.0f, true,
+                          juce::Colours::white.withAlpha (0.85f), juce::Justification::centredRight);
+    }
+
+    // The row's three switches as the pedal shows them, numbered like the keys above.
+    g.setColour (Colour (ArtLook::frame).withAlpha (0.6f));
+    g.fillRect (Rectangle<float> (card.getX() + 12.0f, 118.0f, card.getWidth() - 24.0f, 1.0f));
+    for (int key = 0; key < 3; ++key)
+    {
+        const auto x = card.getX() + card.getWidth() * (1.0f + 2.0f * (float) key) / 6.0f;
+        drawStompSwitch (g, { x, switchesY }, 13.0f);
+        look.drawCaption (g, juce::String (key + 1), { x - 10.0f, switchesY + 15.0f, 20.0f, 14.0f }, 11.0f,
+                          true, Colour (ArtLook::mutedText));
+    }
+}
+} // namespace
+
+void Artwork::addFootswitch (ArtRegistry& registry, const ArtLook& look)
+{
+    registry.add ("edit_bg_stompmode.png", ArtPlace::background, pageWidth, pageHeight,
+                  [&look] (Graphics& g, Rectangle<float> area)
+                  {
+                      drawPage (g, area);
+                      for (int row = 0; row < 2; ++row)
+                          drawRow (look, g, row);
+                  });
+}
