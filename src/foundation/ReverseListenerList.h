@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 /** A list of listener pointers (not owned) that is told from the last registered entry to the first.
@@ -59,14 +60,26 @@ public:
     template <typename Callback>
     void callReverse (Callback&& callback)
     {
+        callReverseWhile ([] { return true; }, std::forward<Callback> (callback));
+    }
+
+    /** The same for a list whose owner a listener may delete: ownerAlive () is asked before the
+        list is touched again after a call, and once it answers false the walk ends there. */
+    template <typename Alive, typename Callback>
+    void callReverseWhile (Alive&& ownerAlive, Callback&& callback)
+    {
         std::vector<Listener*> atStart;
         {
             const juce::ScopedLock sl (lock);
             atStart = items;
         }
         for (auto listener = atStart.rbegin(); listener != atStart.rend(); ++listener)
+        {
+            if (! ownerAlive())
+                return;
             if (contains (*listener))
                 callback (**listener);
+        }
     }
 
 private:

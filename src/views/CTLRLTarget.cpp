@@ -182,12 +182,9 @@ bool CTLRLTarget::tellSettingsChanged()
 {
     // A listener may delete the page (its window); then the others are not told.
     juce::Component::SafePointer<CTLRLTarget> alive (this);
-    listeners.callReverse (
-        [&alive] (ChangedCTRLSettingsListener& listener)
-        {
-            if (alive != nullptr)
-                listener.ctrlSettingsChanged();
-        });
+    listeners.callReverseWhile ([&alive] { return alive != nullptr; },
+                                [] (ChangedCTRLSettingsListener& listener)
+                                { listener.ctrlSettingsChanged(); });
     return alive != nullptr;
 }
 

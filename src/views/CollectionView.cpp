@@ -241,12 +241,7 @@ void CollectionView::tellItemListeners (Call&& call)
 {
     // A listener may delete the strip; then the remaining ones are not told.
     juce::Component::SafePointer<CollectionView> alive (this);
-    itemListeners.callReverse (
-        [&] (ItemSelectListener& listener)
-        {
-            if (alive != nullptr)
-                call (listener);
-        });
+    itemListeners.callReverseWhile ([&alive] { return alive != nullptr; }, call);
 }
 
 void CollectionView::modulePowerClicked (ModuleCell& cell)

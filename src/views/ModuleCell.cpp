@@ -151,12 +151,7 @@ void ModuleCell::tellListeners (Call&& call)
 {
     // A listener may delete the cell; then the remaining ones are not told.
     juce::Component::SafePointer<ModuleCell> alive (this);
-    listeners.callReverse (
-        [&] (ModulStateChangedListener& listener)
-        {
-            if (alive != nullptr)
-                call (listener);
-        });
+    listeners.callReverseWhile ([&alive] { return alive != nullptr; }, call);
 }
 
 void ModuleCell::buttonClicked (juce::Button* button)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace
@@ -80,4 +81,31 @@ TEST (ReverseListenerListTest, ARemovalOfAnEarlierEntryNeitherRepeatsNorSkipsThe
     // d removes b, which has not been called yet: b is left out and d is not called again.
     d.onCall = [&] { list.remove (&b); };
     EXPECT_EQ (walk (list), (std::vector<int> { 4, 3, 1 }));
+}
+
+// A listener that deletes the list's owner (a window closed from its own notice): the walk asks
+// whether the owner lives before it touches the list again, and ends.
+TEST (ReverseListenerListTest, AWalkEndsWhenAListenerDeletesTheListsOwner)
+{
+    struct Owner
+    {
+        ReverseListenerList<Probe> list;
+    };
+    Probe a { 1 }, b { 2 }, c { 3 };
+    auto owner = std::make_unique<Owner>();
+    for (auto* p : { &a, &b, &c })
+        owner->list.add (p);
+
+    std::vector<int> order;
+    b.onCall = [&] { owner.reset(); };
+    auto& list = owner->list;
+    list.callReverseWhile ([&] { return owner != nullptr; },
+                           [&] (Probe& p)
+                           {
+                               order.push_back (p.id);
+                               if (p.onCall)
+                                   p.onCall();
+                           });
+    EXPECT_EQ (order, (std::vector<int> { 3, 2 }));
+    EXPECT_EQ (owner, nullptr);
 }

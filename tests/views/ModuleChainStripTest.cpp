@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 namespace
 {
 using Report = StripListenerStandIn::Report;
@@ -566,4 +569,35 @@ TEST_F (ModuleChainStripSmallPlayTest, ScreenshotAndDragAtEightTenths)
     dragBy (ModuleIndex::FX1, (float) (2 * slotPitch()));
     EXPECT_EQ (storedChain(), (Positions { 2, 0, 1, 3, 4, 5, 6, 7, 8 }));
     EXPECT_EQ (deviceChain(), storedChain());
+}
+
+// The main screen may close the strip's window from a report: the strip and the cell stop telling
+// at once, touching none of their own state again (an address-sanitized build checks the touching).
+TEST_F (ModuleChainStripTest, AListenerThatDeletesTheStripEndsTheReport)
+{
+    struct Listener : ItemSelectListener
+    {
+        std::function<void()> onSwitched;
+        int switched = 0;
+        void moduleSelected (ModuleCell&) override {}
+        void moduleSwitched (ModuleCell&) override
+        {
+            ++switched;
+            if (onSwitched)
+                onSwitched();
+        }
+        void moduleEffectChanged (ModuleCell&) override {}
+        void moduleOrderChanged (CollectionView&) override {}
+    };
+    auto strip = std::make_unique<CollectionView>();
+    Listener earlier, closer;
+    strip->addItemSelectListener (&earlier);
+    strip->addItemSelectListener (&closer);
+    closer.onSwitched = [&] { strip.reset(); };
+
+    strip->getCell (ModuleIndex::FX1)->getPowerButton().triggerClick();
+    exchange();
+    EXPECT_EQ (strip, nullptr);
+    EXPECT_EQ (closer.switched, 1);
+    EXPECT_EQ (earlier.switched, 0);
 }
