@@ -309,8 +309,14 @@ TEST_F (PresetTableTest, ArrowKeysTakeOneStepPerFiveHundredMilliseconds)
     clickRow (2);
     ASSERT_TRUE (view->getTable().hasKeyboardFocus (true));
     screen->calls.clear();
+    // Only the ticks the test fires count: the running timer is stopped after each key.
+    const auto press = [this] (int key)
+    {
+        player->pressKey (key);
+        view->stopTimer (PresetView::keyRepeatTimer);
+    };
 
-    player->pressKey (juce::KeyPress::downKey);
+    press (juce::KeyPress::downKey);
     expectCurrent (1, 3, "one step down");
     EXPECT_EQ (view->getSelectedIndex(), 3);
     EXPECT_EQ (view->getKeyRepeatCounter(), 10);
@@ -319,14 +325,14 @@ TEST_F (PresetTableTest, ArrowKeysTakeOneStepPerFiveHundredMilliseconds)
     for (int tick = 0; tick < 9; ++tick)
     {
         view->timerCallback (PresetView::keyRepeatTimer);
-        player->pressKey (juce::KeyPress::downKey);
+        press (juce::KeyPress::downKey);
     }
     EXPECT_EQ (view->getSelectedIndex(), 3);
     view->timerCallback (PresetView::keyRepeatTimer);
     EXPECT_EQ (view->getKeyRepeatCounter(), 0);
     view->timerCallback (PresetView::keyRepeatTimer);
     EXPECT_EQ (view->getKeyRepeatCounter(), 0) << "never below 0";
-    player->pressKey (juce::KeyPress::upKey);
+    press (juce::KeyPress::upKey);
     expectCurrent (1, 2, "one step up");
     EXPECT_EQ (screen->selections(), (Selections { { 1, 3 }, { 1, 2 } })) << "a key step tells once";
 
@@ -338,18 +344,18 @@ TEST_F (PresetTableTest, ArrowKeysTakeOneStepPerFiveHundredMilliseconds)
     };
     ticks();
     screen->calls.clear();
-    player->pressKey (juce::KeyPress ('x'));
+    press ('x');
     EXPECT_TRUE (screen->calls.empty());
     clickRow (98);
     ticks();
     screen->calls.clear();
-    player->pressKey (juce::KeyPress::downKey);
+    press (juce::KeyPress::downKey);
     EXPECT_TRUE (screen->calls.empty());
     EXPECT_EQ (view->getSelectedIndex(), 98);
     clickRow (0);
     ticks();
     screen->calls.clear();
-    player->pressKey (juce::KeyPress::upKey);
+    press (juce::KeyPress::upKey);
     EXPECT_TRUE (screen->calls.empty());
     EXPECT_EQ (view->getSelectedIndex(), 0);
 }
