@@ -1,5 +1,6 @@
 #include "views/ModuleView.h"
 
+#include "controls/ModalSeam.h"
 #include "device/dispatch/MIDIMSGProcess.h"
 #include "foundation/ConstVar.h"
 #include "foundation/Trace.h"
@@ -234,12 +235,12 @@ void ModuleView::showContextMenu (int menuBase)
     menu.addItem (menuBase, juce::translate ("Rename"));
     menu.addItem (menuBase + 1, juce::translate ("Delete"));
     const juce::Component::SafePointer<ModuleView> self (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition(),
-                        [self] (int result)
-                        {
-                            if (self != nullptr && result != 0)
-                                self->tellMenuChosen (result);
-                        });
+    ModalSeam::current().showMenu (menu, juce::PopupMenu::Options().withMousePosition(),
+                                   [self] (int result)
+                                   {
+                                       if (self != nullptr && result != 0)
+                                           self->tellMenuChosen (result);
+                                   });
 }
 
 //==============================================================================

@@ -15,16 +15,29 @@ struct PlaceCase
 };
 
 // The main view at width 1000 (height 636) and 800 (height 500): the strip 20 (scaled) right of the
-// preset table and 20 (unscaled) below the preset line, the list under the strip, the panel beside it.
+// preset table and 20 (unscaled) below the preset line, the list under the strip, the panel beside it;
+// the preset table at the left, from 70 down to 80 above the bottom (scaled).
 const PlaceCase placeCases[] = {
     { 1.0f, Place::strip, { 230, 127, 770, 140 } }, { 1.0f, Place::list, { 230, 277, 150, 354 } },
-    { 1.0f, Place::panel, { 380, 277, 600, 354 } }, { 0.8f, Place::strip, { 184, 105, 616, 112 } },
-    { 0.8f, Place::list, { 184, 225, 120, 268 } },  { 0.8f, Place::panel, { 304, 225, 480, 268 } },
+    { 1.0f, Place::panel, { 380, 277, 600, 354 } }, { 1.0f, Place::presets, { 0, 70, 210, 556 } },
+    { 0.8f, Place::strip, { 184, 105, 616, 112 } }, { 0.8f, Place::list, { 184, 225, 120, 268 } },
+    { 0.8f, Place::panel, { 304, 225, 480, 268 } }, { 0.8f, Place::presets, { 0, 56, 168, 436 } },
 };
 
 juce::String nameOf (Place place)
 {
-    return place == Place::strip ? "strip" : place == Place::list ? "list" : "panel";
+    switch (place)
+    {
+    case Place::strip:
+        return "strip";
+    case Place::list:
+        return "list";
+    case Place::panel:
+        return "panel";
+    case Place::presets:
+        break;
+    }
+    return "presets";
 }
 
 struct Block : juce::Component
@@ -72,15 +85,32 @@ TEST_P (TestHostWindowTest, RealFocusedWindowHoldingTheViewsAtTheirPlaces)
         EXPECT_EQ (host.getView().getBounds(), TestHostWindow::viewBounds (scale));
         EXPECT_TRUE (window->getScreenBounds().contains (host.getView().getScreenBounds()));
 
-        Block strip (juce::Colours::red), list (juce::Colours::lime), panel (juce::Colours::blue);
+        Block strip (juce::Colours::red), list (juce::Colours::lime), panel (juce::Colours::blue),
+            presets (juce::Colours::yellow);
         host.setStrip (strip);
         host.setList (list);
         host.setPanel (panel);
+        host.setPresets (presets);
+        const auto blockOf = [&] (Place place) -> const Block&
+        {
+            switch (place)
+            {
+            case Place::strip:
+                return strip;
+            case Place::list:
+                return list;
+            case Place::panel:
+                return panel;
+            case Place::presets:
+                break;
+            }
+            return presets;
+        };
         for (const auto& c : placeCases)
         {
             if (c.scale != scale)
                 continue;
-            const auto& block = c.place == Place::strip ? strip : c.place == Place::list ? list : panel;
+            const auto& block = blockOf (c.place);
             EXPECT_EQ (host.boundsOf (c.place), c.bounds) << nameOf (c.place);
             EXPECT_EQ (block.getBounds(), c.bounds) << nameOf (c.place);
             EXPECT_EQ (block.getParentComponent(), &host.getView());
@@ -91,7 +121,7 @@ TEST_P (TestHostWindowTest, RealFocusedWindowHoldingTheViewsAtTheirPlaces)
         const auto picture = juce::ImageFileFormat::loadFrom (file);
         ASSERT_TRUE (picture.isValid()) << file.getFullPathName();
         EXPECT_EQ (picture.getBounds(), TestHostWindow::viewBounds (scale));
-        for (const auto* block : { &strip, &list, &panel })
+        for (const auto* block : { &strip, &list, &panel, &presets })
         {
             const auto area = block->getBounds();
             EXPECT_EQ (picture.getPixelAt (area.getX() + 1, area.getY() + 1), block->colour);

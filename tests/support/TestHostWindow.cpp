@@ -166,8 +166,11 @@ juce::Rectangle<int> TestHostWindow::placeBounds (Place which, int viewWidth, in
                                      viewHeight - strip.getBottom() - 15);
     const juce::Rectangle<int> panel (list.getRight(), list.getY(), viewWidth - list.getRight() - px (20),
                                       list.getHeight());
+    const juce::Rectangle<int> presets (0, px (70), tableWidth, viewHeight - px (80));
     switch (which)
     {
+    case Place::presets:
+        return presets;
     case Place::strip:
         return strip;
     case Place::list:

@@ -8,9 +8,9 @@ class DesktopTurn;
 
 /**
     A real top-level window on the test desktop (scripts/with-desktop.sh) standing in for the
-    editor's main view: it holds the module chain strip, the effect list and the parameter panel at
-    the places the main view gives them, at layout scale 1.0 (a 1000 x 636 view) or 0.8 (800 x 500).
-    Drive it with an InputDriver.
+    editor's main view: it holds the module chain strip, the effect list, the parameter panel and the
+    preset table at the places the main view gives them, at layout scale 1.0 (a 1000 x 636 view) or 0.8 (800 x
+   500). Drive it with an InputDriver.
 
     Making one, in this order:
     - sets the layout scale (ConstVar's UI scale) for its life and puts 1.0 back afterwards, so build
@@ -38,9 +38,10 @@ public:
     /** The main view's places for the three editing views. */
     enum class Place
     {
-        strip, // the module chain strip (its scroll view)
-        list,  // the effect list
-        panel  // the parameter panel
+        strip,  // the module chain strip (its scroll view)
+        list,   // the effect list
+        panel,  // the parameter panel
+        presets // the preset table with its bar and info band
     };
 
     explicit TestHostWindow (float scale = 1.0f);
@@ -49,6 +50,7 @@ public:
     void setStrip (juce::Component& strip) { place (Place::strip, strip); }
     void setList (juce::Component& list) { place (Place::list, list); }
     void setPanel (juce::Component& panel) { place (Place::panel, panel); }
+    void setPresets (juce::Component& presets) { place (Place::presets, presets); }
 
     /** Makes the component a visible child of the view at the place's bounds. */
     void place (Place, juce::Component&);

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "controls/ModalSeam.h"
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+/**
+    Stands in for the desktop's boxes and menus while it exists (it installs itself as the current
+    ModalSeam): it records what the program asked, showed and offered, and answers by the test's plan.
+
+    A question or menu with a planned answer is answered at once, inside the call that asked it, as
+    a box answered before the program returns to the loop. Without a plan it stays pending until the
+    test answers it (answerQuestion, chooseMenuItem), after the program's call has returned. Pending
+    ones left at the end are dropped unanswered.
+
+        RecordingModalSeam boxes;
+        boxes.planQuestionAnswers ({ false });   // "Cancel" for the next question
+        ...
+        ASSERT_EQ (boxes.questions.size(), 1u);
+        boxes.planMenuChoices ({ 13 });          // item 13 of the next menu
+*/
+class RecordingModalSeam : public ModalSeam
+{
+public:
+    struct ShownMenu
+    {
+        juce::StringArray texts;
+        juce::Array<int> ids;
+        int maximumColumns = 0;
+        int standardItemHeight = 0;
+        bool atMousePosition = false; // no target component or area was given
+    };
+
+    RecordingModalSeam();
+    ~RecordingModalSeam() override;
+
+    void ask (const Question& question, Answer answer) override;
+    void tell (const Notice& notice) override;
+    void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
+                   MenuChoice choice) override;
+
+    /** Answers for the next questions, in order (true: the first button). */
+    void planQuestionAnswers (std::initializer_list<bool> answers);
+    /** Item ids for the next menus, in order (0: dismissed). */
+    void planMenuChoices (std::initializer_list<int> itemIds);
+
+    bool hasPendingQuestion() const noexcept { return ! pendingAnswers.empty(); }
+    bool hasPendingMenu() const noexcept { return ! pendingChoices.empty(); }
+    /** Answers the oldest pending question; a test failure when there is none. */
+    void answerQuestion (bool firstButton);
+    /** Chooses in the oldest pending menu; a test failure when there is none. */
+    void chooseMenuItem (int itemId);
+
+    std::vector<Question> questions;
+    std::vector<Notice> notices;
+    std::vector<ShownMenu> menus;
+
+private:
+    std::deque<bool> plannedAnswers;
+    std::deque<int> plannedChoices;
+    std::deque<Answer> pendingAnswers;
+    std::deque<MenuChoice> pendingChoices;
+    ScopedInstall installation;
+
+    JUCE_DECLARE_NON_COPYABLE (RecordingModalSeam)
+};
