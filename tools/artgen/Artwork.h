@@ -22,6 +22,9 @@ void addPages (ArtRegistry& registry, const ArtLook& look);
 /** The window title bars' buttons and band, the file box and the table header cells. */
 void addWindows (ArtRegistry& registry, const ArtLook& look);
 
+/** The pedal pages' pictures: the EXP page's captioned background and the numeric field's step arrows. */
+void addPedals (ArtRegistry& registry, const ArtLook& look);
+
 inline void addAll (ArtRegistry& registry, const ArtLook& look)
 {
     addControls (registry, look);
@@ -29,5 +32,6 @@ inline void addAll (ArtRegistry& registry, const ArtLook& look)
     addButtons (registry, look);
     addPages (registry, look);
     addWindows (registry, look);
+    addPedals (registry, look);
 }
 } // namespace Artwork
