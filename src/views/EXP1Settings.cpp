@@ -79,7 +79,7 @@ EXP1Settings::EXP1Settings()
     moduleNames.add (TRANS ("OFF"));
     for (int m = 0; m < ModuleIndex::count; ++m)
         moduleNames.add (moduleNameAt (m));
-    look = std::make_unique<NoBordsLookAndFeel>();
+    look = std::make_unique<BoxLook>();
 
     for (int row = 0; row < rowCount; ++row)
         buildRow (row);
@@ -455,6 +455,13 @@ void EXP1Settings::handleCommandMessage (int commandId)
         position->setSelectedId (juce::jlimit (-1, preId, stored) + 1, juce::dontSendNotification);
     }
     // CtrlExpItem::expSelect: nothing on this page.
+}
+
+void EXP1Settings::BoxLook::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    NoBordsLookAndFeel::positionComboBoxText (box, label);
+    if (! showsDropDownArrow (box))
+        label.setBounds (label.getBounds().withWidth (juce::jmax (0, box.getWidth() - 2 * label.getX())));
 }
 
 void EXP1Settings::resized()

@@ -86,6 +86,14 @@ private:
         std::function<void()> handler;
     };
 
+    /** The flat drop-down look; a box without its arrow (the effect box) gives its text the
+        whole width. */
+    class BoxLook : public NoBordsLookAndFeel
+    {
+    public:
+        void positionComboBoxText (juce::ComboBox& box, juce::Label& label) override;
+    };
+
     struct Row
     {
         int wantedModule = noTargetId; // module box id
@@ -128,7 +136,7 @@ private:
     void targetReported (int row);
 
     juce::StringArray moduleNames;
-    std::unique_ptr<NoBordsLookAndFeel> look;
+    std::unique_ptr<BoxLook> look;
     std::array<Row, rowCount> rows;
     std::unique_ptr<CustomTextEditor> volumeMinimum, volumeMaximum;
     std::unique_ptr<juce::ComboBox> position;

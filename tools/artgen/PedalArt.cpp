@@ -115,7 +115,7 @@ void drawTargets (const ArtLook& look, Graphics& g, const PedalCaptions& c)
 
     // The range rows stand apart from the target rows under a quiet rule.
     const float ruleY = 124.0f;
-    look.drawCaption (g, text (c.range), { 12.0f, ruleY - 8.0f, 58.0f, 16.0f }, 11.0f, false,
+    look.drawCaption (g, text (c.range), { 12.0f, ruleY - 8.0f, 58.0f, 16.0f }, 12.0f, false,
                       Colour (ArtLook::mutedText), juce::Justification::centredRight);
     g.setColour (Colour (ArtLook::frame));
     g.fillRect (Rectangle<float> (columnX[0] - 8.0f, ruleY,
@@ -150,17 +150,18 @@ void drawPedalPage (const ArtLook& look, Graphics& g, Rectangle<float> area, boo
     drawVolume (look, g, c);
 }
 
-// The numeric field's step arrows (10 x 6, shown at that size): grey at rest, gold pressed.
+// The numeric field's step arrows (10 x 6, shown at that size, which leaves the field's middle rule
+// and frame only a pixel away at the smaller scale): grey at rest, gold pressed.
 void drawStepArrow (Graphics& g, Rectangle<float> area, bool up, bool pressed)
 {
+    const auto body = Rectangle<float> (8.0f, 4.0f).withCentre (area.getCentre());
     Path arrow;
-    const auto top = area.getY() + 0.5f;
-    const auto bottom = area.getBottom() - 0.5f;
     if (up)
-        arrow.addTriangle (area.getX() + 1.0f, bottom, area.getRight() - 1.0f, bottom, area.getCentreX(),
-                           top);
+        arrow.addTriangle (body.getX(), body.getBottom(), body.getRight(), body.getBottom(),
+                           body.getCentreX(), body.getY());
     else
-        arrow.addTriangle (area.getX() + 1.0f, top, area.getRight() - 1.0f, top, area.getCentreX(), bottom);
+        arrow.addTriangle (body.getX(), body.getY(), body.getRight(), body.getY(), body.getCentreX(),
+                           body.getBottom());
     g.setColour (pressed ? Colour (ArtLook::gold) : Colour (0xffd8d8dc));
     g.fillPath (arrow);
 }
