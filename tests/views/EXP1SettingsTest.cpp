@@ -6,6 +6,7 @@
 #include "model/ValueText.h"
 #include "support/DevicePresetRecord.h"
 #include "support/ExpectedFrames.h"
+#include "support/ModelFixtures.h"
 #include "support/TransferFixture.h"
 #include "wire/DeviceCommands.h"
 #include "wire/InboundFrame.h"
@@ -533,4 +534,24 @@ TEST_F (ExpPage, StoredModulesOutsideTheListShowNoTarget)
     // Both are handed on as no target.
     EXPECT_EQ (sent(), (std::vector<Sent> { { 0x1000, targetData (noTarget, 0, 0) },
                                             { 0x1006, targetData (noTarget, 0, 0) } }));
+}
+
+TEST_F (ExpPage, AnEffectWithoutParametersHandsOnNoParameter)
+{
+    // A catalogue whose FX1 effect (the one the preset runs) has no controls.
+    catalogue.reset();
+    catalogue = std::make_unique<ScopedCatalogue> (
+        "<Algorithms><Module Name=\"FX1\"><Algorithm Name=\"Bare\" Module=\"FX1\" Index=\"0\" Code=\"" +
+        juce::String (codeOf (ModuleIndex::FX1)) + "\"/></Module></Algorithms>");
+    open();
+    EXPECT_EQ (page->effectBox (0).getText(), "Bare");
+    EXPECT_EQ (page->parameterBox (0).getNumItems(), 0);
+    EXPECT_EQ (page->parameterBox (0).getSelectedId(), 0);
+    EXPECT_EQ (sent(), (std::vector<Sent> {
+                           { 0x1000, targetData (0, (juce::uint32) codeOf (ModuleIndex::FX1), 0xFFFF) } }));
+    EXPECT_EQ (slotValue (0, SharedKeys::expIndex), "-1");
+
+    // Opened again on what it stored: nothing more to send.
+    page = std::make_unique<EXP1Settings>();
+    EXPECT_TRUE (sent().empty());
 }
