@@ -25,6 +25,9 @@ void addWindows (ArtRegistry& registry, const ArtLook& look);
 /** The CTRL footswitch page's background with the captions of its two rows of keys. */
 void addFootswitch (ArtRegistry& registry, const ArtLook& look);
 
+/** The pedal pages' pictures: the EXP page's captioned background and the numeric field's step arrows. */
+void addPedals (ArtRegistry& registry, const ArtLook& look);
+
 inline void addAll (ArtRegistry& registry, const ArtLook& look)
 {
     addControls (registry, look);
@@ -33,5 +36,6 @@ inline void addAll (ArtRegistry& registry, const ArtLook& look)
     addPages (registry, look);
     addWindows (registry, look);
     addFootswitch (registry, look);
+    addPedals (registry, look);
 }
 } // namespace Artwork
