@@ -11,10 +11,10 @@
 #include "support/DevicePresetRecord.h"
 #include "support/ExpectedFrames.h"
 #include "support/InputDriver.h"
+#include "support/PedalPresetFixture.h"
 #include "support/Pixels.h"
 #include "support/TestHostWindow.h"
 #include "support/TestPaths.h"
-#include "support/TransferFixture.h"
 #include "wire/InboundFrame.h"
 
 #include <gtest/gtest.h>
@@ -31,83 +31,22 @@ juce::Rectangle<int> pageBounds (const EXP1Settings& page)
     return { 40, 30, page.getWidth(), page.getHeight() };
 }
 
-class ExpPageOnDesktop : public TransferFixture
+class ExpPageOnDesktop : public PedalPresetFixture
 {
 protected:
-    PresetModel& current() { return *model().getCurrentPreset(); }
-    int codeOf (int module) { return stored (module, SharedKeys::effectCode).getIntValue(); }
-    AlgorithmModel& algorithmOf (int module)
-    {
-        return *DataManager::getInstance()->findAlgorithmByCode (moduleNameAt (module), codeOf (module));
-    }
-
-    void storeSlot (int row, int module, int index, const juce::String& low, const juce::String& high)
-    {
-        auto slot = current()
-                        .getChildTree (SharedKeys::ppEXP1)
-                        .getOrCreateChildWithName (PresetModel::expSlotName (row), nullptr);
-        slot.setProperty (SharedKeys::expMId, juce::String (module), nullptr);
-        slot.setProperty (SharedKeys::expCode,
-                          module < ModuleIndex::count ? stored (module, SharedKeys::effectCode) : "0",
-                          nullptr);
-        slot.setProperty (SharedKeys::expIndex, juce::String (index), nullptr);
-        slot.setProperty (SharedKeys::expMin, low, nullptr);
-        slot.setProperty (SharedKeys::expMax, high, nullptr);
-    }
-    void storeExp (const juce::String& key, const juce::String& value)
-    {
-        current().getChildTree (SharedKeys::ppEXP1).setProperty (key, value, nullptr);
-    }
-    juce::String slotValue (int row, const juce::String& key)
-    {
-        return current().getExpSlotValue (PresetModel::expSlotName (row), key);
-    }
-
-    /** (command, data bytes) of each message the device received since the last look. */
-    std::vector<std::pair<juce::uint32, Bytes>> sent()
-    {
-        exchange();
-        std::vector<std::pair<juce::uint32, Bytes>> messages;
-        for (const auto& bytes : takeSent())
-        {
-            const juce::MidiMessage message (bytes.data(), (int) bytes.size());
-            messages.emplace_back (ExpectedFrames::commandOf (bytes), InboundFrame (message).getDecoded());
-        }
-        return messages;
-    }
     float deviceMaximum (int row)
     {
         return Record::readFloat (whole().snapshot().currentPreset, Record::expMaxOffset + 4 * row);
     }
 };
 
-Bytes targetBytes (int module, int code, int parameter)
-{
-    const auto c = (juce::uint32) code;
-    return { (juce::uint8) module,
-             0x00,
-             (juce::uint8) (c & 0xFF),
-             (juce::uint8) ((c >> 8) & 0xFF),
-             (juce::uint8) ((c >> 16) & 0xFF),
-             (juce::uint8) ((c >> 24) & 0xFF),
-             (juce::uint8) parameter,
-             0x00 };
-}
-
-Bytes floatBytes (float value)
-{
-    juce::uint32 bits = 0;
-    std::memcpy (&bits, &value, sizeof (bits));
-    return { (juce::uint8) (bits & 0xFF), (juce::uint8) ((bits >> 8) & 0xFF),
-             (juce::uint8) ((bits >> 16) & 0xFF), (juce::uint8) ((bits >> 24) & 0xFF) };
-}
 } // namespace
 
 TEST_F (ExpPageOnDesktop, PlayerPicksATargetTypesAMaximumAndSteps)
 {
-    storeSlot (0, ModuleIndex::FX1, 0, "0", "99");
-    storeSlot (1, PresetModel::noTarget, 0, "0", "99");
-    storeSlot (2, PresetModel::noTarget, 0, "0", "50");
+    storeSlotInCurrentEffect (0, ModuleIndex::FX1, 0, "0", "99");
+    storeSlotInCurrentEffect (1, PresetModel::noTarget, 0, "0", "99");
+    storeSlotInCurrentEffect (2, PresetModel::noTarget, 0, "0", "50");
     TestHostWindow host (1.0f);
     ASSERT_TRUE (host.isReady());
     EXP1Settings page;
@@ -119,9 +58,8 @@ TEST_F (ExpPageOnDesktop, PlayerPicksATargetTypesAMaximumAndSteps)
     player.click (page.moduleBox (2));
     ASSERT_TRUE (player.clickMenuItem ("AMP"));
     auto& amp = algorithmOf (ModuleIndex::AMP);
-    using Messages = std::vector<std::pair<juce::uint32, Bytes>>;
-    EXPECT_EQ (sent(), (Messages { { 0x1006u,
-                                     targetBytes (ModuleIndex::AMP, amp.code, amp.getParamIdForIdx (0)) } }));
+    EXPECT_EQ (sent(), (std::vector<Sent> {
+                           { 0x1006u, targetData (ModuleIndex::AMP, amp.code, amp.getParamIdForIdx (0)) } }));
     EXPECT_EQ (page.effectBox (2).getText(), amp.name);
     EXPECT_EQ (slotValue (2, SharedKeys::expMId), "2");
     EXPECT_EQ (Record::read16 (whole().snapshot().currentPreset, Record::expModuleOffset + 4), 2);
@@ -129,8 +67,8 @@ TEST_F (ExpPageOnDesktop, PlayerPicksATargetTypesAMaximumAndSteps)
     // Its third parameter from the parameter box's menu.
     player.click (page.parameterBox (2));
     ASSERT_TRUE (player.clickMenuItem (amp.controlNames[2]));
-    EXPECT_EQ (sent(), (Messages { { 0x1006u,
-                                     targetBytes (ModuleIndex::AMP, amp.code, amp.getParamIdForIdx (2)) } }));
+    EXPECT_EQ (sent(), (std::vector<Sent> {
+                           { 0x1006u, targetData (ModuleIndex::AMP, amp.code, amp.getParamIdForIdx (2)) } }));
     EXPECT_EQ (slotValue (2, SharedKeys::expIndex), juce::String (amp.getParamIdForIdx (2)));
 
     // The maximum: a click selects what it shows, 80 and Return replace it.
@@ -139,25 +77,26 @@ TEST_F (ExpPageOnDesktop, PlayerPicksATargetTypesAMaximumAndSteps)
     player.type ("80");
     player.pressKey (juce::KeyPress::returnKey);
     EXPECT_EQ (maximum.getText(), "80");
-    EXPECT_EQ (sent(), (Messages { { 0x1008u, floatBytes (80.0f) } }));
+    EXPECT_EQ (sent(), (std::vector<Sent> { { 0x1008u, floatData (80.0f) } }));
     EXPECT_EQ (slotValue (2, SharedKeys::expMax), "80");
     EXPECT_EQ (deviceMaximum (2), 80.0f);
 
     // One step up, two down: one write each.
     player.click (maximum.getUpButton());
     EXPECT_EQ (maximum.getText(), "81");
-    EXPECT_EQ (sent(), (Messages { { 0x1008u, floatBytes (81.0f) } }));
+    EXPECT_EQ (sent(), (std::vector<Sent> { { 0x1008u, floatData (81.0f) } }));
     player.click (maximum.getDownButton());
     player.click (maximum.getDownButton());
     EXPECT_EQ (maximum.getText(), "79");
-    EXPECT_EQ (sent(), (Messages { { 0x1008u, floatBytes (80.0f) }, { 0x1008u, floatBytes (79.0f) } }));
+    EXPECT_EQ (sent(),
+               (std::vector<Sent> { { 0x1008u, floatData (80.0f) }, { 0x1008u, floatData (79.0f) } }));
     EXPECT_EQ (slotValue (2, SharedKeys::expMax), "79");
     EXPECT_EQ (deviceMaximum (2), 79.0f);
 
     // The volume pedal before the chain.
     player.click (page.positionBox());
     ASSERT_TRUE (player.clickMenuItem ("Pre"));
-    EXPECT_EQ (sent(), (Messages { { 0x100Eu, { 0x01, 0x00 } } }));
+    EXPECT_EQ (sent(), (std::vector<Sent> { { 0x100Eu, { 0x01, 0x00 } } }));
     EXPECT_EQ (current().getExpValue (SharedKeys::expVolume), "1");
     EXPECT_TRUE (current().modified);
 
@@ -186,9 +125,9 @@ TEST_P (ExpPagePictures, Screenshot)
 {
     const auto [language, scale] = GetParam();
     ScopedApplicationLook look (language);
-    storeSlot (0, ModuleIndex::FX2, 0, "10", "90");
-    storeSlot (1, ModuleIndex::DLY, 2, "0", "75");
-    storeSlot (2, PresetModel::noTarget, 0, "0", "99");
+    storeSlotInCurrentEffect (0, ModuleIndex::FX2, 0, "10", "90");
+    storeSlotInCurrentEffect (1, ModuleIndex::DLY, 2, "0", "75");
+    storeSlotInCurrentEffect (2, PresetModel::noTarget, 0, "0", "99");
     storeExp (SharedKeys::expVolumeMin, "20");
     storeExp (SharedKeys::expVolumeMax, "99");
     storeExp (SharedKeys::expVolume, "1");

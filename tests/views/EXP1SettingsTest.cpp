@@ -7,7 +7,7 @@
 #include "support/DevicePresetRecord.h"
 #include "support/ExpectedFrames.h"
 #include "support/ModelFixtures.h"
-#include "support/TransferFixture.h"
+#include "support/PedalPresetFixture.h"
 #include "wire/DeviceCommands.h"
 #include "wire/InboundFrame.h"
 
@@ -19,53 +19,17 @@ namespace
 {
 namespace Record = DevicePresetRecord;
 
-/** One message the device received: its command and its data bytes. */
-struct Sent
-{
-    juce::uint32 command;
-    Bytes data;
-
-    bool operator== (const Sent& other) const { return command == other.command && data == other.data; }
-};
-
-void PrintTo (const Sent& s, std::ostream* os)
-{
-    *os << "0x" << juce::String::toHexString ((int) s.command) << " ["
-        << juce::String::toHexString (s.data.data(), (int) s.data.size()) << "]";
-}
-
-Bytes le16 (int v)
-{
-    return { (juce::uint8) (v & 0xFF), (juce::uint8) ((v >> 8) & 0xFF) };
-}
-
-Bytes le32 (juce::uint32 v)
-{
-    return { (juce::uint8) (v & 0xFF), (juce::uint8) ((v >> 8) & 0xFF), (juce::uint8) ((v >> 16) & 0xFF),
-             (juce::uint8) ((v >> 24) & 0xFF) };
-}
-
-Bytes targetData (int module, juce::uint32 code, int parameter)
-{
-    auto data = le16 (module);
-    for (auto b : le32 (code))
-        data.push_back (b);
-    for (auto b : le16 (parameter))
-        data.push_back (b);
-    return data;
-}
-
 constexpr int noTarget = 65535;
 
 /** The EXP page on the current preset of the shipped template, against the emulated device. The
     three rows start as FX1 (parameter 1, range 10..90), no target, and DLY (parameter 0, 0..50);
     the volume pedal at 0..99, after the chain. */
-class ExpPage : public TransferFixture
+class ExpPage : public PedalPresetFixture
 {
 protected:
     void SetUp() override
     {
-        TransferFixture::SetUp();
+        PedalPresetFixture::SetUp();
         storeSlot (0, ModuleIndex::FX1, codeOf (ModuleIndex::FX1), 1, "10", "90");
         storeSlot (1, noTarget, 0, 0, "0", "99");
         storeSlot (2, ModuleIndex::DLY, codeOf (ModuleIndex::DLY), 0, "0", "50");
@@ -78,40 +42,7 @@ protected:
     {
         page.reset();
         exchange();
-        TransferFixture::TearDown();
-    }
-
-    PresetModel& current() { return *model().getCurrentPreset(); }
-    int codeOf (int module) { return stored (module, SharedKeys::effectCode).getIntValue(); }
-    AlgorithmModel& algorithmOf (int module)
-    {
-        return *DataManager::getInstance()->findAlgorithmByCode (moduleNameAt (module), codeOf (module));
-    }
-
-    juce::ValueTree slotTree (int row)
-    {
-        return current()
-            .getChildTree (SharedKeys::ppEXP1)
-            .getOrCreateChildWithName (PresetModel::expSlotName (row), nullptr);
-    }
-    /** Stored behind the page's back, as a preset read from the device holds it. */
-    void storeSlot (int row, int module, int code, int index, const juce::String& low,
-                    const juce::String& high)
-    {
-        auto slot = slotTree (row);
-        slot.setProperty (SharedKeys::expMId, juce::String (module), nullptr);
-        slot.setProperty (SharedKeys::expCode, juce::String (code), nullptr);
-        slot.setProperty (SharedKeys::expIndex, juce::String (index), nullptr);
-        slot.setProperty (SharedKeys::expMin, low, nullptr);
-        slot.setProperty (SharedKeys::expMax, high, nullptr);
-    }
-    void storeExp (const juce::String& key, const juce::String& value)
-    {
-        current().getChildTree (SharedKeys::ppEXP1).setProperty (key, value, nullptr);
-    }
-    juce::String slotValue (int row, const juce::String& key)
-    {
-        return current().getExpSlotValue (PresetModel::expSlotName (row), key);
+        PedalPresetFixture::TearDown();
     }
 
     /** Opens the page and lets the message loop and the link run until both are quiet. */
@@ -120,19 +51,6 @@ protected:
         page = std::make_unique<EXP1Settings>();
         exchange();
         return *page;
-    }
-
-    /** What the device received since the last look, once the loop and the link are quiet. */
-    std::vector<Sent> sent()
-    {
-        exchange();
-        std::vector<Sent> messages;
-        for (const auto& bytes : takeSent())
-        {
-            const juce::MidiMessage message (bytes.data(), (int) bytes.size());
-            messages.push_back ({ ExpectedFrames::commandOf (bytes), InboundFrame (message).getDecoded() });
-        }
-        return messages;
     }
 
     /** A pick from a box's menu (the box tells its listeners on a later turn), and what follows. */
