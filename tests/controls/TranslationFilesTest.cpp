@@ -22,9 +22,16 @@ juce::StringPairArray mappingsOf (const char* name)
     return juce::LocalisedStrings (file, true).getMappings();
 }
 
+/** A picture file name, or the stem of a button's pictures ("style" for "style_nor.png"). */
 bool isPictureName (const juce::String& key)
 {
-    return key.endsWith (".png") || key == "style";
+    return key.endsWith (".png") || juce::StringArray { "style", "info", "iknow" }.contains (key);
+}
+
+/** What English shows for a key: the key itself, but the product under its own name. */
+juce::String englishTextOf (const juce::String& key)
+{
+    return key.replace ("TK-370", "Strovane");
 }
 
 /** Where a picture of that name is found: the compiled-in table, an install-folder picture, or a
@@ -49,11 +56,54 @@ TEST (TranslationFilesTest, BothFilesHoldTheSameKeysAndEnglishKeepsEveryText)
     ASSERT_GT (english.size(), 20);
     EXPECT_EQ (english.getAllKeys(), chinese.getAllKeys());
     for (const auto& key : english.getAllKeys())
-        EXPECT_EQ (english[key], key) << key;
+        EXPECT_EQ (english[key], englishTextOf (key)) << key;
 
     for (const auto* text : { "Search", "Module", "Rename", "Delete", "NO.", "Patch Name", "Save", "Cancel",
                               "OK", "OFF", "Post", "Pre", "style", "popup_combobox_bg_browse.png" })
         EXPECT_TRUE (chinese.containsKey (text)) << text;
+}
+
+TEST (TranslationFilesTest, StartScreensUpdateOfferAndNotesHaveTheirTextsInBothFiles)
+{
+    const auto english = mappingsOf ("English.lng");
+    const auto chinese = mappingsOf ("SimplifiedChinese.lng");
+    // Keys with blanks at either end are joined to other texts: the blanks must survive the file.
+    for (const auto* text :
+         { "If the software fails to connect for a long time, please restart your effects and connect again.",
+           "Update Firmware will delete user preset, are you contine?",
+           "It will delete user preset, are you contine?", "Are you sure to continue?", "Continue",
+           "Download firmware", "More", "Notes", "The TK-370 V",
+           " supports these firmware versions that listed below:",
+           " has new version, would you want to download the latest Version(", ")?", "Download",
+           "disconnected.png", "connected.png", "disconnected_background.png", "info", "iknow" })
+    {
+        EXPECT_TRUE (english.containsKey (text)) << text;
+        EXPECT_TRUE (chinese.containsKey (text)) << text;
+    }
+
+    // The product keeps its own name in both languages; the joined texts keep their blanks.
+    EXPECT_EQ (english["The TK-370 V"], "The Strovane V");
+    EXPECT_EQ (chinese["The TK-370 V"], "Strovane V");
+    EXPECT_TRUE (chinese[" supports these firmware versions that listed below:"].startsWith (" "));
+    EXPECT_TRUE (
+        chinese[" has new version, would you want to download the latest Version("].startsWith (" "));
+    for (const auto& key : chinese.getAllKeys())
+        EXPECT_FALSE (chinese[key].contains ("TK-370")) << key;
+
+    // The screens' pictures are drawn in both languages, the buttons in both of their states.
+    const juce::File folder (getResourcePath());
+    for (const auto* stem : { "disconnected", "connected", "disconnected_background" })
+        for (const auto* variant : { "", "_cn" })
+            EXPECT_TRUE (
+                folder.getChildFile (juce::String ("Background/") + stem + variant + ".png").existsAsFile())
+                << stem << variant;
+    for (const auto* button : { "info", "iknow" })
+        for (const auto* variant : { "", "_cn" })
+        {
+            const auto name = juce::String (button) + variant;
+            EXPECT_TRUE (loadButtonImageNormal (name).isValid()) << name;
+            EXPECT_TRUE (loadButtonImageClicked (name).isValid()) << name;
+        }
 }
 
 TEST (TranslationFilesTest, EveryChineseTextIsDrawnByBothEmbeddedFaces)

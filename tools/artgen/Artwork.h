@@ -28,6 +28,10 @@ void addFootswitch (ArtRegistry& registry, const ArtLook& look);
 /** The pedal pages' pictures: the EXP page's captioned background and the numeric field's step arrows. */
 void addPedals (ArtRegistry& registry, const ArtLook& look);
 
+/** The start-up screens (disconnected and connected), the firmware notes window's background and the
+    info and "iknow" buttons, in English and Chinese. */
+void addStartScreens (ArtRegistry& registry, const ArtLook& look);
+
 inline void addAll (ArtRegistry& registry, const ArtLook& look)
 {
     addControls (registry, look);
@@ -37,5 +41,6 @@ inline void addAll (ArtRegistry& registry, const ArtLook& look)
     addWindows (registry, look);
     addFootswitch (registry, look);
     addPedals (registry, look);
+    addStartScreens (registry, look);
 }
 } // namespace Artwork
