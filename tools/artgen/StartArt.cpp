@@ -355,14 +355,8 @@ void drawStartScreen (const ArtLook& look, Graphics& g, Rectangle<float> area, b
 
 // --- The notes window -------------------------------------------------------------------------
 
-struct NotesCaptions
-{
-    const char* title;
-    const char* chip;
-};
-
-const NotesCaptions notesEnglish { "Firmware compatibility", "FW" };
-const NotesCaptions notesChinese { "固件兼容性", "FW" };
+const char* const notesTitleEnglish = "Firmware compatibility";
+const char* const notesTitleChinese = "固件兼容性";
 
 void drawInfoMark (Graphics& g, Point<float> centre, float radius, Colour colour)
 {
@@ -420,14 +414,14 @@ void drawMiniUnit (Graphics& g, Rectangle<float> unit)
 
 void drawNotesBackground (const ArtLook& look, Graphics& g, Rectangle<float> area, bool chinese)
 {
-    const auto& c = chinese ? notesChinese : notesEnglish;
     g.setColour (notesBackground);
     g.fillRect (area);
 
     // The heading, marked with the gold bar the pages' titles carry, over a quiet rule.
     g.setColour (Colour (ArtLook::gold));
     g.fillRoundedRectangle ({ 24.0f, 24.0f, 4.0f, 22.0f }, 2.0f);
-    look.drawCaption (g, text (c.title), { 38.0f, 20.0f, 300.0f, 30.0f }, 18.0f, true, juce::Colours::white,
+    look.drawCaption (g, text (chinese ? notesTitleChinese : notesTitleEnglish),
+                      { 38.0f, 20.0f, 300.0f, 30.0f }, 18.0f, true, juce::Colours::white,
                       juce::Justification::centredLeft);
     g.setColour (Colour (0xff3a3d42));
     g.fillRect (Rectangle<float> (24.0f, 60.0f, area.getWidth() - 48.0f, 1.0f));
@@ -442,7 +436,7 @@ void drawNotesBackground (const ArtLook& look, Graphics& g, Rectangle<float> are
     g.fillRect (Rectangle<float> (card.getX() + 20.0f, 170.0f, card.getWidth() - 40.0f, 1.0f));
 
     drawMiniUnit (g, { 34.0f, 110.0f, 80.0f, 46.0f });
-    drawChip (look, g, { 420.0f, 100.0f, 66.0f, 66.0f }, text (c.chip));
+    drawChip (look, g, { 420.0f, 100.0f, 66.0f, 66.0f }, "FW");
 
     g.setColour (Colour (0xff3a3d42));
     g.fillRect (Rectangle<float> (24.0f, 266.0f, area.getWidth() - 48.0f, 1.0f));
