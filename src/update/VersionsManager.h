@@ -31,7 +31,8 @@ public:
 
     /** Merges the stored catalogue into the records: a stored record replaces the one of the same
         version text, others stay. When nothing usable is stored the built-in default record is added,
-        if the catalogue is empty. */
+        if the catalogue is empty. Every field that save writes is read back, the firmware's "md5"
+        included. */
     void load();
     /** Stores the records under "data" as one line of XML and writes the settings file at once. */
     void save() const;
