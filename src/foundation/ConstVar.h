@@ -34,6 +34,8 @@ public:
     int getCloneCodeBase() const noexcept { return cloneCodeBase; }
     int getPresetsPerBank() const noexcept { return presetsPerBank; }
     int getStoreGeneration() const noexcept { return 3; }
+    /** This device's product number in the update service's answers and the version catalogue. */
+    int getProductId() const noexcept { return productId; }
 
     /** The layout scale; a stored factor below 0.3 is first reset to 1.0. */
     float getUiScale();
@@ -54,6 +56,7 @@ public:
     static constexpr int userIrCodeBase = 0x0A100000;
     static constexpr int cloneCodeBase = 0x0F000000;
     static constexpr int presetsPerBank = 99;
+    static constexpr int productId = 3;
 
 private:
     int deviceVariant = 0;

@@ -21,6 +21,7 @@ inline Key irImportDir { "irImportDir" };
 inline Key importPresetDir { "ImportPresetDir" };
 inline Key doNotShowUpdateTips { "donotShowUpdateTips" };
 inline Key data { "data" };
+inline Key makerHomePage { "makerHomePage" };
 // The firmware loader's handshake constants: the table as 128 hex digits, the key as 128 characters.
 inline Key firmwareHandshakeTable { "FirmwareHandshakeTable" };
 inline Key firmwareHandshakeKey { "FirmwareHandshakeKey" };
@@ -46,6 +47,7 @@ inline Key product { "product" };
 inline Key firmware { "firmware" };
 inline Key latestFirmware { "latestFirmware" };
 inline Key productID { "productID" };
+inline Key md5 { "md5" };
 
 // Preset exchange file.
 inline Key presetInfo { "preset_info" };

@@ -39,8 +39,7 @@ PresetManager::PresetManager()
 
 PresetManager::PresetManager (const juce::File& templateFile)
 {
-    effectChanged.fill (-1);
-    paramsChanged.fill (-1);
+    clearChangeNotices();
     loadTemplate (templateFile);
 
     if (auto* first = bank1[0])
@@ -176,6 +175,7 @@ void PresetManager::clearChangeNotices()
     lastChangedModule = -1;
     effectChanged.fill (-1);
     paramsChanged.fill (-1);
+    stateChanged.fill (-1);
 }
 
 void PresetManager::setLastChangedModule (int moduleIndex)
@@ -200,6 +200,14 @@ void PresetManager::markParamsChanged (int moduleIndex)
     paramsChanged[(size_t) moduleIndex] = 1;
 }
 
+void PresetManager::markStateChanged (int moduleIndex)
+{
+    if (! juce::isPositiveAndBelow (moduleIndex, ModuleIndex::count))
+        return;
+    lastChangedModule = moduleIndex;
+    stateChanged[(size_t) moduleIndex] = 1;
+}
+
 int PresetManager::takeLastChangedModule()
 {
     return std::exchange (lastChangedModule, -1);
@@ -217,6 +225,13 @@ int PresetManager::takeParamsChanged (int moduleIndex)
     if (! juce::isPositiveAndBelow (moduleIndex, ModuleIndex::count))
         return -1;
     return std::exchange (paramsChanged[(size_t) moduleIndex], -1);
+}
+
+int PresetManager::takeStateNotice (int moduleIndex)
+{
+    if (! juce::isPositiveAndBelow (moduleIndex, ModuleIndex::count))
+        return -1;
+    return std::exchange (stateChanged[(size_t) moduleIndex], -1);
 }
 
 Bytes PresetManager::serializePreset (int slot)

@@ -60,10 +60,13 @@ public:
     void setLastChangedModule (int moduleIndex);
     void markEffectChanged (int moduleIndex);
     void markParamsChanged (int moduleIndex);
+    /** A module switched on or off by the device. */
+    void markStateChanged (int moduleIndex);
     /** Each returns the value (-1 when none is pending) and resets it. */
     int takeLastChangedModule();
     int takeEffectChanged (int moduleIndex);
     int takeParamsChanged (int moduleIndex);
+    int takeStateNotice (int moduleIndex);
 
     // Device records.
     /** The 778-byte record of bank 0's slot; empty for a slot outside the bank. */
@@ -100,6 +103,7 @@ private:
     int lastChangedModule = -1;
     std::array<int, ModuleIndex::count> effectChanged;
     std::array<int, ModuleIndex::count> paramsChanged;
+    std::array<int, ModuleIndex::count> stateChanged;
 
     std::unique_ptr<PresetModel> currentPreset;
     juce::OwnedArray<PresetModel> bank1;

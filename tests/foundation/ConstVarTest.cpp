@@ -24,6 +24,7 @@ TEST_F (FreshConstVar, StartValues)
     EXPECT_EQ (constants().getUserIrCodeBase(), 0x0A100000);
     EXPECT_EQ (constants().getCloneCodeBase(), 0x0F000000);
     EXPECT_EQ (constants().getPresetsPerBank(), 99);
+    EXPECT_EQ (constants().getProductId(), 3);
 }
 
 TEST_F (FreshConstVar, StyleNamesOutsideTheTableAreIgnored)

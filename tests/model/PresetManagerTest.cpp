@@ -82,6 +82,7 @@ TEST_F (PresetManagerTest, StartValues)
     {
         EXPECT_EQ (manager->takeEffectChanged (m), -1);
         EXPECT_EQ (manager->takeParamsChanged (m), -1);
+        EXPECT_EQ (manager->takeStateNotice (m), -1);
     }
     EXPECT_TRUE (manager->getReplacedPresets().isEmpty());
 }
@@ -291,6 +292,14 @@ TEST_F (PresetManagerTest, ChangeNoticesAreTakenOnceAndOnlyForModules)
     EXPECT_EQ (manager->takeEffectChanged (5), -1);
     EXPECT_EQ (manager->takeParamsChanged (8), 1);
     EXPECT_EQ (manager->takeParamsChanged (5), -1);
+    EXPECT_EQ (manager->takeStateNotice (5), -1);
+
+    manager->markStateChanged (0);
+    EXPECT_EQ (manager->takeEffectChanged (0), -1);
+    EXPECT_EQ (manager->takeParamsChanged (0), -1);
+    EXPECT_EQ (manager->takeLastChangedModule(), 0);
+    EXPECT_EQ (manager->takeStateNotice (0), 1);
+    EXPECT_EQ (manager->takeStateNotice (0), -1);
 
     // Module numbers from the device outside 0 to 8.
     for (int m : { -1, 9, 255 })
@@ -298,15 +307,21 @@ TEST_F (PresetManagerTest, ChangeNoticesAreTakenOnceAndOnlyForModules)
         manager->setLastChangedModule (m);
         manager->markEffectChanged (m);
         manager->markParamsChanged (m);
+        manager->markStateChanged (m);
         EXPECT_EQ (manager->takeEffectChanged (m), -1);
         EXPECT_EQ (manager->takeParamsChanged (m), -1);
+        EXPECT_EQ (manager->takeStateNotice (m), -1);
     }
     EXPECT_EQ (manager->takeLastChangedModule(), -1);
 
     manager->markEffectChanged (1);
+    manager->markParamsChanged (2);
+    manager->markStateChanged (3);
     manager->clearChangeNotices();
     EXPECT_EQ (manager->takeLastChangedModule(), -1);
     EXPECT_EQ (manager->takeEffectChanged (1), -1);
+    EXPECT_EQ (manager->takeParamsChanged (2), -1);
+    EXPECT_EQ (manager->takeStateNotice (3), -1);
 }
 
 TEST_F (PresetManagerTest, ARecordFillsTheSlotItsPatchNumberNames)

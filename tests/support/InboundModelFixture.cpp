@@ -54,6 +54,7 @@ ModelSnapshot ModelSnapshot::take()
     {
         s.notices.push_back (manager.takeEffectChanged (m));
         s.notices.push_back (manager.takeParamsChanged (m));
+        s.notices.push_back (manager.takeStateNotice (m));
     }
     return s;
 }

@@ -35,7 +35,7 @@ void ModuleDecoder::handleModuleState (const InboundFrame& frame)
     current.markModified();
     CurrentPresetTrees::setIfPresent (current.module (moduleIndex), SharedKeys::effectState,
                                       juce::String (state));
-    presets.setLastChangedModule (moduleIndex);
+    presets.markStateChanged (moduleIndex);
 }
 
 void ModuleDecoder::handleModuleEffect (const InboundFrame& frame)

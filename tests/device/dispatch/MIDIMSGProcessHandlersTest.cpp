@@ -372,19 +372,48 @@ TEST_F (InboundHandlersTest, AProgramChangeSelectsTheSlotInTheBankTheDeviceIsIn)
 
 TEST_F (InboundHandlersTest, AModuleSwitchIsStoredAndNoticedForTheMainScreenWithoutAListenerCall)
 {
-    whole().setModuleState (ModuleIndex::AMP, 0);
-    exchange();
-    EXPECT_TRUE (recorder.getCalls().empty());
-    EXPECT_EQ (moduleValue (ModuleIndex::AMP, SharedKeys::effectState), "0");
-    EXPECT_TRUE (current().modified);
-    EXPECT_EQ (presets().takeEffectChanged (ModuleIndex::AMP), -1);
-    EXPECT_EQ (presets().takeParamsChanged (ModuleIndex::AMP), -1);
-    EXPECT_EQ (presets().takeLastChangedModule(), (int) ModuleIndex::AMP);
+    struct Case
+    {
+        int module, state;
+    };
+    // Each module once, both ways, and a switch to the state it already has: the device's word is
+    // noticed even when it repeats what the model holds.
+    for (const auto& c :
+         { Case { ModuleIndex::AMP, 0 }, Case { ModuleIndex::FX1, 1 }, Case { ModuleIndex::FX2, 0 },
+           Case { ModuleIndex::NR, 1 }, Case { ModuleIndex::CAB, 0 }, Case { ModuleIndex::EQ, 1 },
+           Case { ModuleIndex::MOD, 0 }, Case { ModuleIndex::DLY, 1 }, Case { ModuleIndex::RVB, 1 },
+           Case { ModuleIndex::RVB, 1 } })
+    {
+        SCOPED_TRACE (juce::String (moduleNameAt (c.module)) + " " + juce::String (c.state));
+        current().setModified (false);
+        whole().setModuleState (c.module, c.state);
+        exchange();
+        EXPECT_TRUE (recorder.getCalls().empty());
+        EXPECT_EQ (moduleValue (c.module, SharedKeys::effectState), juce::String (c.state));
+        EXPECT_TRUE (current().modified);
+        for (int m = 0; m < ModuleIndex::count; ++m)
+        {
+            EXPECT_EQ (presets().takeEffectChanged (m), -1) << m;
+            EXPECT_EQ (presets().takeParamsChanged (m), -1) << m;
+            EXPECT_EQ (presets().takeStateNotice (m), m == c.module ? 1 : -1) << m;
+        }
+        EXPECT_EQ (presets().takeLastChangedModule(), c.module);
+        EXPECT_EQ (presets().takeStateNotice (c.module), -1);
+    }
 
-    whole().setModuleState (ModuleIndex::RVB, 1);
+    // Two switches before the main screen looks: both notices wait, the later module is the last.
+    whole().setModuleState (ModuleIndex::EQ, 0);
+    whole().setModuleState (ModuleIndex::FX2, 1);
     exchange();
-    EXPECT_EQ (moduleValue (ModuleIndex::RVB, SharedKeys::effectState), "1");
-    EXPECT_EQ (presets().takeLastChangedModule(), (int) ModuleIndex::RVB);
+    EXPECT_EQ (presets().takeLastChangedModule(), (int) ModuleIndex::FX2);
+    EXPECT_EQ (presets().takeStateNotice (ModuleIndex::EQ), 1);
+    EXPECT_EQ (presets().takeStateNotice (ModuleIndex::FX2), 1);
+
+    // A preset selection starts the new preset without pending notices.
+    whole().setModuleState (ModuleIndex::DLY, 0);
+    exchange();
+    presets().selectPreset (0, 5);
+    EXPECT_EQ (presets().takeStateNotice (ModuleIndex::DLY), -1);
 }
 
 TEST_F (InboundHandlersTest, ANewEffectResetsItsParametersAndPedalsPointingAtTheModuleAreToldFirst)
