@@ -11,6 +11,7 @@ packages=(
     xvfb xauth x11-utils openbox imagemagick fonts-dejavu-core
     fonts-noto-cjk fonts-droid-fallback fonttools
     clang clang-format libclang-rt-14-dev
+    python3
 )
 
 missing=()

@@ -25,6 +25,15 @@ inline Key makerHomePage { "makerHomePage" };
 // The firmware loader's handshake constants: the table as 128 hex digits, the key as 128 characters.
 inline Key firmwareHandshakeTable { "FirmwareHandshakeTable" };
 inline Key firmwareHandshakeKey { "FirmwareHandshakeKey" };
+// The program's web addresses (WebAddresses keeps their defaults).
+inline Key updateServiceHost { "updateServiceHost" };
+inline Key makerHomePage { "makerHomePage" };
+inline Key makerAboutPage { "makerAboutPage" };
+inline Key supportEmailAddress { "supportEmailAddress" };
+inline Key productPage { "productPage" };
+inline Key makerContactPage { "makerContactPage" };
+inline Key firmwareDownloadPage { "firmwareDownloadPage" };
+inline Key firmwareGuideDocument { "firmwareGuideDocument" };
 
 inline Key languageChinese { "cn" };
 inline Key languageEnglish { "en" };
