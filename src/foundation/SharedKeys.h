@@ -21,7 +21,6 @@ inline Key irImportDir { "irImportDir" };
 inline Key importPresetDir { "ImportPresetDir" };
 inline Key doNotShowUpdateTips { "donotShowUpdateTips" };
 inline Key data { "data" };
-inline Key makerHomePage { "makerHomePage" };
 // The firmware loader's handshake constants: the table as 128 hex digits, the key as 128 characters.
 inline Key firmwareHandshakeTable { "FirmwareHandshakeTable" };
 inline Key firmwareHandshakeKey { "FirmwareHandshakeKey" };

@@ -1,10 +1,10 @@
 #include "update/FirmwareInfo.h"
 
 #include "foundation/ConstVar.h"
-#include "update/MakerHomePage.h"
+#include "foundation/WebAddresses.h"
 
 FirmwareInfo::FirmwareInfo()
-    : FirmwareInfo (makerHomePage())
+    : FirmwareInfo (WebAddresses::fromSettings().makerHomePage())
 {
 }
 

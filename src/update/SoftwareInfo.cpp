@@ -1,10 +1,10 @@
 #include "update/SoftwareInfo.h"
 
 #include "foundation/ConstVar.h"
-#include "update/MakerHomePage.h"
+#include "foundation/WebAddresses.h"
 
 SoftwareInfo::SoftwareInfo()
-    : SoftwareInfo (makerHomePage())
+    : SoftwareInfo (WebAddresses::fromSettings().makerHomePage())
 {
 }
 

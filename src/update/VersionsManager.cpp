@@ -4,7 +4,7 @@
 #include "foundation/DebugLog.h"
 #include "foundation/Resources.h"
 #include "foundation/SharedKeys.h"
-#include "update/MakerHomePage.h"
+#include "foundation/WebAddresses.h"
 #include "update/VersionText.h"
 
 JUCE_IMPLEMENT_SINGLETON (VersionsManager)
@@ -138,7 +138,7 @@ void VersionsManager::load()
 
 void VersionsManager::loadFrom (const juce::XmlElement& root)
 {
-    const auto address = makerHomePage();
+    const auto address = WebAddresses::fromSettings().makerHomePage();
     // Compared by hand: the framework's tag search ignores letter case.
     for (auto* child : root.getChildIterator())
         if (child->getTagName() == SharedKeys::software)

@@ -5,14 +5,15 @@
 #include "foundation/Resources.h"
 #include "foundation/SharedKeys.h"
 #include "support/CatalogueText.h"
-#include "update/MakerHomePage.h"
 #include "update/VersionText.h"
+
+#include "foundation/WebAddresses.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-const juce::String home = "https://www.strovane-audio.example/";
+const juce::String home = WebAddresses::defaults().makerHomePage();
 
 class VersionCatalogue : public ::testing::Test
 {
@@ -31,7 +32,7 @@ protected:
         auto record = std::make_unique<SoftwareInfo>();
         record->version = version;
         record->debug = debug;
-        record->fileURL = "https://get.strovane-audio.example/" + version;
+        record->fileURL = "https://get.strovane.invalid/" + version;
         return record;
     }
 
@@ -69,23 +70,19 @@ TEST_F (VersionCatalogue, NewRecordsHoldTheirConstructionValues)
     EXPECT_TRUE (catalogue().getRecords().isEmpty());
 }
 
-TEST_F (VersionCatalogue, TheMakersHomePageComesFromTheSettingsOrTheTranslatedDomain)
+TEST_F (VersionCatalogue, RecordsPointAtTheMakersHomePageFromTheSettings)
 {
-    EXPECT_EQ (makerHomePage(), home);
-
-    juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (
-        "language: Test\n\"www.strovane-audio.example\" = \"cn.strovane-audio.example\"\n", false));
-    EXPECT_EQ (makerHomePage(), "https://cn.strovane-audio.example/");
-    EXPECT_EQ (SoftwareInfo().getLatestFirmware().fileURL, "https://cn.strovane-audio.example/");
+    EXPECT_EQ (SoftwareInfo().getLatestFirmware().fileURL, home);
+    EXPECT_EQ (SoftwareInfo().pageURL, home);
 
     CatalogueText::resetCatalogueAndStore();
     {
         auto settings = openSettings();
         settings->getUserSettings()->setValue (SharedKeys::makerHomePage,
-                                               " https://home.strovane-audio.example/x ");
+                                               " https://home.strovane.invalid/x ");
     }
-    EXPECT_EQ (makerHomePage(), "https://home.strovane-audio.example/x");
-    EXPECT_EQ (SoftwareInfo().pageURL, "https://home.strovane-audio.example/x");
+    EXPECT_EQ (SoftwareInfo().pageURL, "https://home.strovane.invalid/x");
+    EXPECT_EQ (SoftwareInfo().getLatestFirmware().fileURL, "https://home.strovane.invalid/x");
 }
 
 TEST_F (VersionCatalogue, EachLevelReplacesItsEqualAndAppends)
@@ -187,8 +184,8 @@ TEST_F (VersionCatalogue, SavingWritesEveryFieldInItsOrderOnOneLine)
 {
     auto record = std::make_unique<SoftwareInfo> (home);
     record->version = "1.2.0";
-    record->fileURL = "https://get.strovane-audio.example/a?b=1&c=2";
-    record->pageURL = "https://strovane-audio.example/notes";
+    record->fileURL = "https://get.strovane.invalid/a?b=1&c=2";
+    record->pageURL = "https://strovane.invalid/notes";
     record->desc = "Fixes <all> \"quoted\" things";
     record->md5 = "0123abcd";
     record->debug = 1;
@@ -216,8 +213,8 @@ TEST_F (VersionCatalogue, SavingWritesEveryFieldInItsOrderOnOneLine)
     catalogue().save();
     const juce::String expected = "<Strovane>"
                                   "<software productID=\"3\" version=\"1.2.0\" "
-                                  "fileURL=\"https://get.strovane-audio.example/a?b=1&amp;c=2\" "
-                                  "pageURL=\"https://strovane-audio.example/notes\" desc=\"Fixes &lt;all&gt; "
+                                  "fileURL=\"https://get.strovane.invalid/a?b=1&amp;c=2\" "
+                                  "pageURL=\"https://strovane.invalid/notes\" desc=\"Fixes &lt;all&gt; "
                                   "&quot;quoted&quot; things\" "
                                   "md5=\"0123abcd\" debug=\"1\" firmwareVersions=\"1.3,1.4\">"
                                   "<product productID=\"3\" softwareID=\"2\"/>"
@@ -485,7 +482,7 @@ TEST_F (VersionCatalogue, TheOfferRecordIsTheNewestNormalReleaseAboveThisProgram
         EXPECT_EQ (catalogue().getLatestVersion(), c.latest);
         // One record decides: the version named is the offer record's, and so is its address.
         if (offer != nullptr)
-            EXPECT_EQ (offer->fileURL, "https://get.strovane-audio.example/" + juce::String (c.latest));
+            EXPECT_EQ (offer->fileURL, "https://get.strovane.invalid/" + juce::String (c.latest));
     }
 }
 
