@@ -65,6 +65,9 @@ MainComponent::~MainComponent()
         dispatcher->removeListener (this);
 
     firmwareUpdate = nullptr;
+    // Handing the desktop back its own look repaints the windows: this one is no longer part of them.
+    if (auto* parent = getParentComponent())
+        parent->removeChildComponent (this);
     // Last: every component that could draw with it is gone.
     appLookAndFeel = nullptr;
 }
@@ -78,6 +81,8 @@ void MainComponent::resized() {}
 
 void MainComponent::layoutViews()
 {
+    if (disconnectedView == nullptr || connectedView == nullptr)
+        return;
     const auto w = getWidth();
     const auto h = w * 680 / 1000 - 44;
     if (disconnectedView->isVisible())

@@ -56,10 +56,12 @@ TK370Application::MainWindow::MainWindow (const juce::String& title, std::unique
 {
     // The program draws its own title bar with the application look.
     setUsingNativeTitleBar (false);
-    // Its content installs the application look, so every window built later has it.
-    setContentOwned (new MainComponent (std::move (check)), true);
+    // The title bar has its height before the content sizes the window around it: growing it later
+    // would take its pixels from the content.
     setTitleBarTextCentred (true);
     setTitleBarHeight (titleBarHeight);
+    // Its content installs the application look, so every window built later has it.
+    setContentOwned (new MainComponent (std::move (check)), true);
     centreWithSize (getWidth(), getHeight());
     setVisible (true);
 
@@ -70,7 +72,7 @@ TK370Application::MainWindow::MainWindow (const juce::String& title, std::unique
     constrainer->setMinimumOnscreenAmounts (0xffffff, 0xffffff, 0xffffff, 0xffffff);
     constrainer->setFixedAspectRatio ((double) minimumWidth / (double) minimumHeight);
     setConstrainer (constrainer.get());
-    setResizable (true, false);
+    setResizable (true, true);
     setBackgroundColour (juce::Colour (0xff242424));
 }
 

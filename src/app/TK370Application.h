@@ -51,8 +51,9 @@ public:
     /** The main window, or null before initialise and after it was deleted. */
     MainWindow* getMainWindow() const noexcept { return mainWindow.get(); }
 
-private:
+    /** Deletes a main window still there; the timer keeps running. */
     void timerCallback() override;
 
+private:
     std::unique_ptr<MainWindow> mainWindow;
 };
