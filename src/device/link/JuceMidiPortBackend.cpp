@@ -34,15 +34,30 @@ private:
     std::unique_ptr<juce::MidiOutput> output;
 };
 
+/** Without the system's MIDI sequencer there are no ports to list, and asking for them makes the
+    sound library print an error on every listing (every tick of the search). */
+bool systemHasMidi()
+{
+#if JUCE_LINUX
+    return juce::File ("/dev/snd/seq").exists();
+#else
+    return true;
+#endif
+}
+
 } // namespace
 
 juce::Array<juce::MidiDeviceInfo> JuceMidiPortBackend::getInputs()
 {
+    if (! systemHasMidi())
+        return {};
     return juce::MidiInput::getAvailableDevices();
 }
 
 juce::Array<juce::MidiDeviceInfo> JuceMidiPortBackend::getOutputs()
 {
+    if (! systemHasMidi())
+        return {};
     return juce::MidiOutput::getAvailableDevices();
 }
 

@@ -1,0 +1,7 @@
+#include "app/ImmediateStartupCheck.h"
+
+void ImmediateStartupCheck::start()
+{
+    if (onStatus)
+        onStatus (statusWithoutAnswer);
+}

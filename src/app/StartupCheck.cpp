@@ -1,0 +1,3 @@
+#include "app/StartupCheck.h"
+
+StartupCheck::~StartupCheck() = default;
