@@ -1,10 +1,26 @@
 #include "app/NotesLinks.h"
 
-#include <juce_core/juce_core.h>
+#include "controls/ModalSeam.h"
+#include "foundation/Opener.h"
+#include "foundation/WebAddresses.h"
 
-void openNotesLink (NotesLink link)
+juce::String notesLinkTarget (NotesLink link)
 {
-    // Everything the program opens goes through its one opener, which checks what may be opened;
-    // in a build without it the links open nothing.
-    juce::ignoreUnused (link);
+    const auto addresses = WebAddresses::fromSettings();
+    return link == NotesLink::firmwareDownload ? addresses.firmwareDownloadPage()
+                                               : addresses.firmwareGuideDocument();
+}
+
+bool openNotesLink (NotesLink link)
+{
+    if (Opener::current().open (notesLinkTarget (link)).wasOpened())
+        return true;
+
+    // The opener has logged why; the player only learns that nothing opened.
+    ModalSeam::Notice notice;
+    notice.icon = juce::MessageBoxIconType::WarningIcon;
+    notice.message = juce::translate ("The page could not be opened.");
+    notice.button = juce::translate ("OK");
+    ModalSeam::current().tell (notice);
+    return false;
 }

@@ -1,8 +1,13 @@
 #include "app/MainComponent.h"
+#include "app/NotesLinks.h"
 #include "device/link/MIDIManager.h"
 #include "foundation/ConstVar.h"
+#include "foundation/Resources.h"
+#include "foundation/SharedKeys.h"
+#include "foundation/WebAddresses.h"
 #include "support/InputDriver.h"
 #include "support/RecordingModalSeam.h"
+#include "support/RecordingOpener.h"
 #include "support/StartupWorld.h"
 #include "support/TestHostWindow.h"
 #include "wire/DeviceCommands.h"
@@ -234,7 +239,7 @@ TEST_F (StartupScreens, TheNotesWindowOpensCentredAndClosesByItsButtonsOrAConnec
         const auto userArea = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
         EXPECT_EQ (notes->getBounds(), userArea.withSizeKeepingCentre (550, 387));
         EXPECT_EQ (notes->getView().getTextBox().getText(),
-                   "The TK-370 V1.0.3 supports these firmware versions that listed below:\n\n1.0");
+                   "The Strovane V1.0.3 supports these firmware versions that listed below:\n\n1.0");
 
         switch (way)
         {
@@ -267,5 +272,30 @@ TEST_F (StartupScreens, TheNotesLinksOpenTheDownloadPageAndTheGuide)
     player.click (notes->getView().getMoreLink());
     EXPECT_EQ (opened, (std::vector<NotesLink> { NotesLink::firmwareDownload, NotesLink::firmwareGuide }));
     EXPECT_EQ (screen.getInfoWindow(), notes) << "a link leaves the window open";
+}
+
+TEST_F (StartupScreens, ALinkGoesThroughTheOpenerAndARefusalSaysNothingOpened)
+{
+    RecordingOpener opener;
+    RecordingModalSeam boxes;
+    {
+        auto settings = openSettings();
+        settings->getUserSettings()->setValue (SharedKeys::firmwareGuideDocument, "../outside.pdf");
+    }
+
+    // The download page is a maker address of the settings: handed to the desktop as it is.
+    EXPECT_TRUE (openNotesLink (NotesLink::firmwareDownload));
+    EXPECT_EQ (opener.opened(), juce::StringArray { WebAddresses::fromSettings().firmwareDownloadPage() });
+    EXPECT_TRUE (boxes.notices.empty());
+
+    // A guide named outside the install folder's documents opens nothing and says so once.
+    EXPECT_FALSE (openNotesLink (NotesLink::firmwareGuide));
+    EXPECT_EQ (opener.refused(), juce::StringArray { "../outside.pdf" });
+    EXPECT_EQ (opener.opened().size(), 1);
+    ASSERT_EQ (boxes.notices.size(), 1u);
+    EXPECT_EQ (boxes.notices[0].message, "The page could not be opened.");
+    EXPECT_EQ (boxes.notices[0].icon, juce::MessageBoxIconType::WarningIcon);
+
+    openSettings()->getUserSettings()->removeValue (SharedKeys::firmwareGuideDocument);
 }
 } // namespace
