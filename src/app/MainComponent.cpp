@@ -1,13 +1,13 @@
 #include "app/MainComponent.h"
 
-#include "app/ImmediateStartupCheck.h"
+#include "app/UpdateStartupCheck.h"
 #include "device/dispatch/MIDIMSGProcess.h"
 #include "device/link/MIDIManager.h"
 #include "model/DataManager.h"
 #include "model/PresetManager.h"
 
 MainComponent::MainComponent()
-    : MainComponent (std::make_unique<ImmediateStartupCheck>())
+    : MainComponent (std::make_unique<UpdateStartupCheck>())
 {
 }
 

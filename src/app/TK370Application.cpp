@@ -1,7 +1,7 @@
 #include "app/TK370Application.h"
 
-#include "app/ImmediateStartupCheck.h"
 #include "app/MainComponent.h"
+#include "app/UpdateStartupCheck.h"
 #include "device/link/MIDIManager.h"
 #include "foundation/Trace.h"
 
@@ -44,7 +44,7 @@ void TK370Application::suspended()
 }
 
 TK370Application::MainWindow::MainWindow (const juce::String& title)
-    : MainWindow (title, std::make_unique<ImmediateStartupCheck>())
+    : MainWindow (title, std::make_unique<UpdateStartupCheck>())
 {
 }
 

@@ -16,12 +16,14 @@ void DesktopModalSeam::ask (const Question& question, Answer answer)
                                                 if (auto once = std::exchange (answer, nullptr))
                                                     once (result == 1);
                                             }));
+    keepShown();
 }
 
 void DesktopModalSeam::tell (const Notice& notice)
 {
     juce::AlertWindow::showMessageBoxAsync (notice.icon, notice.title, notice.message, notice.button,
                                             notice.parent, nullptr);
+    keepShown();
 }
 
 void DesktopModalSeam::showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
@@ -34,4 +36,26 @@ void DesktopModalSeam::showMenu (const juce::PopupMenu& menu, const juce::PopupM
                              if (auto once = std::exchange (choice, nullptr))
                                  once (result);
                          });
+}
+
+void DesktopModalSeam::keepShown()
+{
+    // The framework's box goes modal inside the call that shows it, on the message thread.
+    shownBoxes.removeIf ([] (const auto& box) { return box == nullptr; });
+    if (auto* box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()))
+        shownBoxes.addIfNotAlreadyThere (box);
+}
+
+void DesktopModalSeam::dismissAll()
+{
+    juce::PopupMenu::dismissAllActiveMenus();
+    for (auto& box : shownBoxes)
+    {
+        if (box == nullptr)
+            continue;
+        // Hidden now: the framework deletes it with its answer on a later message, if one comes.
+        box->exitModalState (0);
+        box->setVisible (false);
+    }
+    shownBoxes.clear();
 }

@@ -14,7 +14,12 @@ public:
     void tell (const Notice& notice) override;
     void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
                    MenuChoice choice) override;
+    void dismissAll() override;
 
 private:
+    void keepShown();
+
+    juce::Array<juce::Component::SafePointer<juce::Component>> shownBoxes;
+
     JUCE_DECLARE_NON_COPYABLE (DesktopModalSeam)
 };

@@ -46,6 +46,10 @@ public:
     virtual void tell (const Notice& notice) = 0;
     virtual void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
                            MenuChoice choice) = 0;
+    /** Closes every box and menu this seam is showing, as closing them would: questions answer
+        false, menus 0 (the answers may come later, on the message thread). For the program's end,
+        which cannot wait for a player. */
+    virtual void dismissAll() = 0;
 
     /** The seam installed last and still installed; the desktop's when there is none. */
     static ModalSeam& current();

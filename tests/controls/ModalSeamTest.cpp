@@ -163,3 +163,30 @@ TEST (DesktopModalSeamTest, AMenuAnswersWithTheChosenIdOrZero)
     EXPECT_EQ (player.openMenu(), nullptr);
     EXPECT_EQ (choices, (std::vector<int> { 4, 0 }));
 }
+
+TEST (DesktopModalSeamTest, DismissingClosesWhatItShowsAsClosingWould)
+{
+    TestHostWindow host;
+    ASSERT_TRUE (host.isReady());
+    InputDriver player;
+    DesktopModalSeam seam;
+    std::vector<bool> answers;
+    seam.ask (saveQuestion (nullptr), [&answers] (bool first) { answers.push_back (first); });
+    player.settle();
+    juce::Component::SafePointer<juce::Component> box (openAlert());
+    ASSERT_NE (box, nullptr);
+
+    seam.dismissAll();
+    EXPECT_TRUE (box == nullptr || ! box->isVisible()) << "gone at once";
+    EXPECT_EQ (InputDriver::currentModalComponent(), nullptr);
+    player.settle();
+    EXPECT_EQ (box, nullptr);
+    EXPECT_EQ (answers, (std::vector<bool> { false }));
+
+    RecordingModalSeam recorder;
+    recorder.ask (saveQuestion (nullptr), [&answers] (bool first) { answers.push_back (first); });
+    recorder.dismissAll();
+    EXPECT_FALSE (recorder.hasPendingQuestion());
+    EXPECT_EQ (recorder.dismissals, 1);
+    EXPECT_EQ (answers, (std::vector<bool> { false, false }));
+}

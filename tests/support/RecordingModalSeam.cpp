@@ -92,3 +92,12 @@ void RecordingModalSeam::chooseMenuItem (int itemId)
     if (choice != nullptr)
         choice (itemId);
 }
+
+void RecordingModalSeam::dismissAll()
+{
+    ++dismissals;
+    while (hasPendingQuestion())
+        answerQuestion (false);
+    while (hasPendingMenu())
+        chooseMenuItem (0);
+}

@@ -40,6 +40,8 @@ public:
     void tell (const Notice& notice) override;
     void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
                    MenuChoice choice) override;
+    /** Answers every pending question false and every pending menu 0, and counts the call. */
+    void dismissAll() override;
 
     /** Answers for the next questions, in order (true: the first button). */
     void planQuestionAnswers (std::initializer_list<bool> answers);
@@ -56,6 +58,7 @@ public:
     std::vector<Question> questions;
     std::vector<Notice> notices;
     std::vector<ShownMenu> menus;
+    int dismissals = 0;
 
 private:
     std::deque<bool> plannedAnswers;

@@ -1,7 +1,0 @@
-#include "app/ImmediateStartupCheck.h"
-
-void ImmediateStartupCheck::start()
-{
-    if (onStatus)
-        onStatus (statusWithoutAnswer);
-}
