@@ -11,7 +11,7 @@ packages=(
     xvfb xauth x11-utils openbox imagemagick fonts-dejavu-core
     fonts-noto-cjk fonts-droid-fallback fonttools
     clang clang-format libclang-rt-14-dev
-    python3
+    python3 xdg-utils
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "app/MainComponent.h"
 #include "app/NotesLinks.h"
+#include "app/TK370Application.h"
 #include "device/link/MIDIManager.h"
 #include "foundation/ConstVar.h"
 #include "foundation/Resources.h"
@@ -297,5 +298,30 @@ TEST_F (StartupScreens, ALinkGoesThroughTheOpenerAndARefusalSaysNothingOpened)
     EXPECT_EQ (boxes.notices[0].icon, juce::MessageBoxIconType::WarningIcon);
 
     openSettings()->getUserSettings()->removeValue (SharedKeys::firmwareGuideDocument);
+}
+
+juce::JUCEApplicationBase* noFactory()
+{
+    return nullptr;
+}
+
+TEST_F (StartupScreens, ASuspendedSystemClosesTheLinkAndTheDisconnectedScreenComesBack)
+{
+    report();
+    connect();
+    ASSERT_TRUE (main->getConnectedView().isShowing());
+    auto& link = MIDIManager::getInstance()->getLink();
+    ASSERT_NE (link.getState(), LinkState::Searching);
+
+    // The framework never tells a Linux program that the system sleeps: the test does.
+    juce::JUCEApplicationBase::createInstance = &noFactory;
+    {
+        TK370Application application;
+        application.suspended();
+    }
+    world.tick();
+    player.settle();
+    EXPECT_EQ (link.getState(), LinkState::BackOff);
+    EXPECT_TRUE (main->getDisconnectedView().isShowing());
 }
 } // namespace
