@@ -297,3 +297,19 @@ void ArtLook::strokeLine (juce::Graphics& g, const juce::Path& path, float width
     g.strokePath (path,
                   juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
+
+void ArtLook::drawStompSwitch (juce::Graphics& g, juce::Point<float> centre, float radius)
+{
+    const auto ring = juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre);
+    g.setColour (juce::Colour (groove));
+    g.fillEllipse (ring);
+    const auto cap = ring.reduced (radius * 0.22f);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xffd2d2d6), cap.getX(), cap.getY(),
+                                             juce::Colour (0xff6e6e74), cap.getRight(), cap.getBottom(),
+                                             false));
+    g.fillEllipse (cap);
+    g.setColour (juce::Colours::black.withAlpha (0.5f));
+    g.drawEllipse (cap, 1.0f);
+    g.setColour (juce::Colours::white.withAlpha (0.35f));
+    g.drawEllipse (cap.reduced (radius * 0.18f), 0.8f);
+}

@@ -56,6 +56,9 @@ public:
                        juce::Colour accent) const;
 
     // Line pictograms, stroked by the caller.
+    /** A stomp switch seen from above: a dark ring, a metal cap with a light rim. */
+    static void drawStompSwitch (juce::Graphics& g, juce::Point<float> centre, float radius);
+
     static juce::Path powerSymbol (juce::Rectangle<float> area);
     static juce::Path chevron (juce::Rectangle<float> area, int direction); // 0 down, 1 left, 2 right
     static juce::Path tick (juce::Rectangle<float> area);

@@ -36,22 +36,6 @@ void drawCard (Graphics& g, Rectangle<float> card)
     g.drawRoundedRectangle (card.reduced (0.5f), 6.0f, 1.0f);
 }
 
-// A stomp switch seen from above: a dark ring, a metal cap with a light rim.
-void drawStompSwitch (Graphics& g, juce::Point<float> centre, float radius)
-{
-    const auto ring = Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre);
-    g.setColour (Colour (ArtLook::groove));
-    g.fillEllipse (ring);
-    const auto cap = ring.reduced (radius * 0.22f);
-    g.setGradientFill (juce::ColourGradient (Colour (0xffd2d2d6), cap.getX(), cap.getY(), Colour (0xff6e6e74),
-                                             cap.getRight(), cap.getBottom(), false));
-    g.fillEllipse (cap);
-    g.setColour (juce::Colours::black.withAlpha (0.5f));
-    g.drawEllipse (cap, 1.0f);
-    g.setColour (juce::Colours::white.withAlpha (0.35f));
-    g.drawEllipse (cap.reduced (radius * 0.18f), 0.8f);
-}
-
 void drawRow (const ArtLook& look, Graphics& g, int row)
 {
     const auto dx = columnStep * (float) row;
@@ -80,7 +64,7 @@ void drawRow (const ArtLook& look, Graphics& g, int row)
     for (int key = 0; key < 3; ++key)
     {
         const auto x = card.getX() + card.getWidth() * (1.0f + 2.0f * (float) key) / 6.0f;
-        drawStompSwitch (g, { x, switchesY }, 13.0f);
+        ArtLook::drawStompSwitch (g, { x, switchesY }, 13.0f);
         look.drawCaption (g, juce::String (key + 1), { x - 10.0f, switchesY + 15.0f, 20.0f, 14.0f }, 11.0f,
                           true, Colour (ArtLook::mutedText));
     }

@@ -107,22 +107,6 @@ void drawKnob (Graphics& g, Point<float> centre, float radius, float angle)
     g.drawLine ({ inner, tip }, 2.0f);
 }
 
-// A stomp switch seen from above: a dark ring, a metal cap with a light rim.
-void drawStompSwitch (Graphics& g, Point<float> centre, float radius)
-{
-    const auto ring = Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre);
-    g.setColour (Colour (ArtLook::groove));
-    g.fillEllipse (ring);
-    const auto cap = ring.reduced (radius * 0.2f);
-    g.setGradientFill (juce::ColourGradient (Colour (0xffd6d6da), cap.getX(), cap.getY(), Colour (0xff66666c),
-                                             cap.getRight(), cap.getBottom(), false));
-    g.fillEllipse (cap);
-    g.setColour (juce::Colours::black.withAlpha (0.5f));
-    g.drawEllipse (cap, 1.0f);
-    g.setColour (juce::Colours::white.withAlpha (0.35f));
-    g.drawEllipse (cap.reduced (radius * 0.18f), 0.8f);
-}
-
 void drawLed (Graphics& g, Point<float> centre, bool lit)
 {
     const auto lamp = Rectangle<float> (7.0f, 7.0f).withCentre (centre);
@@ -202,7 +186,7 @@ void drawUnit (const ArtLook& look, Graphics& g, bool connected)
     {
         const auto x = unitBody.getX() + unitBody.getWidth() * (1.0f + 2.0f * (float) s) / 6.0f;
         drawLed (g, { x, unitBody.getY() + 104.0f }, connected && s == 0);
-        drawStompSwitch (g, { x, unitBody.getY() + 136.0f }, 19.0f);
+        ArtLook::drawStompSwitch (g, { x, unitBody.getY() + 136.0f }, 19.0f);
     }
 }
 
