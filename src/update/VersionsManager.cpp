@@ -16,16 +16,23 @@ int intAttribute (const juce::XmlElement& element, const juce::String& name)
     return versionPieceToInt (element.getStringAttribute (name));
 }
 
+/** The fields a program release and a firmware release share. */
+template <typename Release>
+void readReleaseFields (const juce::XmlElement& element, Release& release)
+{
+    release.productId = intAttribute (element, SharedKeys::productID);
+    release.version = element.getStringAttribute (SharedKeys::version);
+    release.fileURL = element.getStringAttribute (SharedKeys::fileURL);
+    release.pageURL = element.getStringAttribute (SharedKeys::pageURL);
+    release.desc = element.getStringAttribute (SharedKeys::desc);
+    release.md5 = element.getStringAttribute (SharedKeys::md5);
+    release.debug = intAttribute (element, SharedKeys::debug);
+}
+
 std::unique_ptr<FirmwareInfo> firmwareFrom (const juce::XmlElement& element, const juce::String& address)
 {
     auto firmware = std::make_unique<FirmwareInfo> (address);
-    firmware->productId = intAttribute (element, SharedKeys::productID);
-    firmware->version = element.getStringAttribute (SharedKeys::version);
-    firmware->fileURL = element.getStringAttribute (SharedKeys::fileURL);
-    firmware->pageURL = element.getStringAttribute (SharedKeys::pageURL);
-    firmware->desc = element.getStringAttribute (SharedKeys::desc);
-    firmware->md5 = element.getStringAttribute (SharedKeys::md5);
-    firmware->debug = intAttribute (element, SharedKeys::debug);
+    readReleaseFields (element, *firmware);
     return firmware;
 }
 
@@ -42,13 +49,7 @@ std::unique_ptr<ProductInfo> productFrom (const juce::XmlElement& element, const
 std::unique_ptr<SoftwareInfo> softwareFrom (const juce::XmlElement& element, const juce::String& address)
 {
     auto record = std::make_unique<SoftwareInfo> (address);
-    record->productId = intAttribute (element, SharedKeys::productID);
-    record->version = element.getStringAttribute (SharedKeys::version);
-    record->fileURL = element.getStringAttribute (SharedKeys::fileURL);
-    record->pageURL = element.getStringAttribute (SharedKeys::pageURL);
-    record->desc = element.getStringAttribute (SharedKeys::desc);
-    record->md5 = element.getStringAttribute (SharedKeys::md5);
-    record->debug = intAttribute (element, SharedKeys::debug);
+    readReleaseFields (element, *record);
     record->firmwareVersions = splitString (element.getStringAttribute (SharedKeys::firmwareVersions), ',');
 
     for (auto* child : element.getChildIterator())

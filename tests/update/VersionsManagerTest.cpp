@@ -381,16 +381,20 @@ TEST_F (VersionCatalogue, SeededCatalogueSurvivesSaveAndLoad)
         return result;
     };
     auto number = [&] { return random.nextBool() ? random.nextInt ({ -3, 10 }) : random.nextInt(); };
+    auto fillRelease = [&] (auto& release)
+    {
+        release.productId = number();
+        release.version = text (4);
+        release.fileURL = text (6);
+        release.pageURL = text (6);
+        release.desc = text (8);
+        release.md5 = text (4);
+        release.debug = number();
+    };
     auto firmware = [&]
     {
         auto f = std::make_unique<FirmwareInfo> (text (3));
-        f->productId = number();
-        f->version = text (4);
-        f->fileURL = text (6);
-        f->pageURL = text (6);
-        f->desc = text (8);
-        f->md5 = text (4);
-        f->debug = number();
+        fillRelease (*f);
         return f;
     };
 
@@ -401,13 +405,7 @@ TEST_F (VersionCatalogue, SeededCatalogueSurvivesSaveAndLoad)
         for (int r = random.nextInt ({ 0, 5 }); --r >= 0;)
         {
             auto record = std::make_unique<SoftwareInfo> (text (3));
-            record->productId = number();
-            record->version = text (4);
-            record->fileURL = text (6);
-            record->pageURL = text (6);
-            record->desc = text (8);
-            record->md5 = text (4);
-            record->debug = number();
+            fillRelease (*record);
             record->firmwareVersions.clear();
             // Entries hold no separator; a list of one empty entry is stored as an empty list.
             for (int v = random.nextInt (4); --v >= 0;)
