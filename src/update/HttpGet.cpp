@@ -1,6 +1,7 @@
 #include "update/HttpGet.h"
 
 #include "foundation/DebugLog.h"
+#include "foundation/OpenRules.h"
 
 #include <condition_variable>
 #include <cstring>
@@ -13,11 +14,6 @@ HttpResponse failed (HttpResponse response, const juce::String& why)
     response.body.clear();
     response.failure = why;
     return response;
-}
-
-bool isPort (const juce::String& text)
-{
-    return text.isNotEmpty() && text.length() <= 5 && text.containsOnly ("0123456789");
 }
 
 /** Ends the request (through the given function) when its time is up, unless it ended first. */
@@ -70,25 +66,11 @@ HttpGet::~HttpGet() = default;
 
 bool HttpGet::isAllowedAddress (const juce::String& address)
 {
-    const auto lower = address.toLowerCase();
-    const bool secure = lower.startsWith ("https://");
-    if (! secure && ! lower.startsWith ("http://"))
+    // The opener's reading of a web address: URL characters only, no user part, a numeric port.
+    const auto host = OpenRules::hostOf (address);
+    if (host.isEmpty())
         return false;
-    for (auto c : address)
-        if (c <= ' ' || c >= 0x7f || juce::String ("\"'`\\<>{}|^$").containsChar (c))
-            return false;
-
-    const auto rest = lower.fromFirstOccurrenceOf ("://", false, false);
-    const auto authority =
-        rest.substring (0, rest.indexOfAnyOf ("/?#") < 0 ? rest.length() : rest.indexOfAnyOf ("/?#"));
-    if (authority.containsChar ('@'))
-        return false;
-    const auto host = authority.upToFirstOccurrenceOf (":", false, false);
-    if (authority.containsChar (':') && ! isPort (authority.fromFirstOccurrenceOf (":", false, false)))
-        return false;
-    if (host.isEmpty() || ! host.containsOnly ("abcdefghijklmnopqrstuvwxyz0123456789.-"))
-        return false;
-    return secure || host == "127.0.0.1" || host == "localhost";
+    return address.startsWithIgnoreCase ("https://") || host == "127.0.0.1" || host == "localhost";
 }
 
 HttpResponse HttpGet::fetch (const juce::String& address)

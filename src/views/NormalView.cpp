@@ -39,6 +39,16 @@ void writeParameter (juce::ValueTree tree, int paramId, float value)
     tree.setProperty (SharedKeys::paramKey (paramId), ValueText::fromFloat (value), nullptr);
 }
 
+/** The stored value; an unset one is replaced by the control's default, which is stored. */
+float readOrStoreDefault (juce::ValueTree tree, int paramId, double defaultValue)
+{
+    const auto stored = readParameter (tree, paramId);
+    if (! isUnset (stored))
+        return stored;
+    writeParameter (tree, paramId, (float) defaultValue);
+    return (float) defaultValue;
+}
+
 /** A value from the device or a file, made one the control can show: NaN gives the default, anything
     else is held to the control's range (an infinite value at its edge). */
 double withinRange (double value, double fallback, double low, double high)
@@ -299,13 +309,7 @@ void NormalView::refreshKnob (DVKnob& knob, juce::ValueTree tree)
 
 void NormalView::refreshSwitch (DVSwitch& control, juce::ValueTree tree)
 {
-    const int id = control.getParamId();
-    auto b = readParameter (tree, id);
-    if (isUnset (b))
-    {
-        b = (float) control.defaultValue;
-        writeParameter (tree, id, b);
-    }
+    const auto b = readOrStoreDefault (tree, control.getParamId(), control.defaultValue);
     const auto on = switchStateFor (control, b);
     control.setToggleState (on, juce::dontSendNotification);
 
@@ -320,13 +324,7 @@ void NormalView::refreshSwitch (DVSwitch& control, juce::ValueTree tree)
 
 void NormalView::refreshComboBox (DVCombox& control, juce::ValueTree tree)
 {
-    const int id = control.getParamId();
-    auto b = readParameter (tree, id);
-    if (isUnset (b))
-    {
-        b = (float) control.defaultValue;
-        writeParameter (tree, id, b);
-    }
+    const auto b = readOrStoreDefault (tree, control.getParamId(), control.defaultValue);
     const auto index = comboIndexFor (control, b);
     if (control.getValue() != index)
         control.setValue (index, juce::sendNotificationAsync);

@@ -173,15 +173,10 @@ void FirmwareRun::step()
 {
     const int op = in.byte() % 16;
     trace ("step", nullptr, op);
+    if (sharedStep (op))
+        return;
     switch (op)
     {
-    case 3:
-        deliver(); // what arrives next comes before the message loop runs
-        break;
-    case 4:
-        for (int rounds = 1 + in.byte() % 32; --rounds >= 0;)
-            deliverAndRunLoop();
-        break;
     case 5:
         fireWatchdog();
         runLoop();
@@ -198,10 +193,6 @@ void FirmwareRun::step()
         break;
     case 9:
         injectReply();
-        break;
-    case 10:
-    case 11:
-        repeatHeard (op == 11);
         break;
     case 12:
         injectLoaderBytes();

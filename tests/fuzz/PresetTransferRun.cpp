@@ -222,19 +222,14 @@ void PresetTransferRun::step()
 {
     const int op = in.byte() % 16;
     trace ("step", nullptr, op);
+    if (sharedStep (op))
+        return;
     switch (op)
     {
     case 0:
     case 1:
     case 2:
         deliverAndRunLoop();
-        break;
-    case 3:
-        deliver(); // what arrives next comes before the message loop runs
-        break;
-    case 4:
-        for (int rounds = 1 + in.byte() % 32; --rounds >= 0;)
-            deliverAndRunLoop();
         break;
     case 5:
         fireDownloadTimer();
@@ -253,10 +248,6 @@ void PresetTransferRun::step()
         break;
     case 9:
         planFault();
-        break;
-    case 10:
-    case 11:
-        repeatHeard (op == 11);
         break;
     case 12:
         injectTransferFrame();

@@ -118,6 +118,26 @@ void TransferRun::deliverAndRunLoop()
     runLoop();
 }
 
+bool TransferRun::sharedStep (int op)
+{
+    switch (op)
+    {
+    case 3:
+        deliver();
+        return true;
+    case 4:
+        for (int rounds = 1 + in.byte() % 32; --rounds >= 0;)
+            deliverAndRunLoop();
+        return true;
+    case 10:
+    case 11:
+        repeatHeard (op == 11);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void TransferRun::inject (const juce::MidiMessage& message)
 {
     if (! leavesModelAlone (message))

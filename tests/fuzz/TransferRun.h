@@ -46,6 +46,10 @@ protected:
     /** Runs the message loop. */
     virtual void runLoop();
     void deliverAndRunLoop();
+    /** The steps every run numbers alike: 3 delivers without running the loop (what arrives next
+        comes before it runs), 4 delivers and runs the loop for a number of rounds from the input, 10
+        and 11 repeat a message heard lately (11 with one byte changed). False for any other step. */
+    bool sharedStep (int op);
 
     /** One of the transfer's timers fired: it may send one request more in this round. */
     void timerFired() { traffic.allowAnother(); }

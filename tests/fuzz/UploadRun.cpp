@@ -74,15 +74,10 @@ void UploadRun::step()
 {
     const int op = in.byte() % 16;
     trace ("step", nullptr, op);
+    if (sharedStep (op))
+        return;
     switch (op)
     {
-    case 3:
-        deliver(); // what arrives next comes before the message loop runs
-        break;
-    case 4:
-        for (int rounds = 1 + in.byte() % 32; --rounds >= 0;)
-            deliverAndRunLoop();
-        break;
     case 5:
         fireTimer();
         runLoop();
@@ -99,10 +94,6 @@ void UploadRun::step()
         break;
     case 9:
         injectAcknowledgement();
-        break;
-    case 10:
-    case 11:
-        repeatHeard (op == 11);
         break;
     case 12:
         injectRaw();
