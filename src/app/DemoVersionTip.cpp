@@ -1,0 +1,5 @@
+#include "app/DemoVersionTip.h"
+
+DemoVersionTip::DemoVersionTip() {}
+
+DemoVersionTip::~DemoVersionTip() {}

@@ -1,0 +1,5 @@
+#include "views/DrumView.h"
+
+DrumView::DrumView() {}
+
+DrumView::~DrumView() {}
