@@ -29,8 +29,8 @@ struct Sized
 
 // Pictures used directly by their table names.
 const Sized directPictures[] = {
-    { "btn_drop_down_png", 11, 6 },          { "home_btn_drum_play_png", 26, 26 },
-    { "home_btn_drum_stop_png", 26, 26 },    { "home_btn_menu_png", 34, 34 },
+    { "btn_drop_down_png", 11, 6 },          { "home_btn_drum_play_png", 48, 48 },
+    { "home_btn_drum_stop_png", 48, 48 },    { "home_btn_menu_png", 34, 34 },
     { "home_btn_tools_exp_png", 45, 37 },    { "home_btn_tools_fs_png", 45, 37 },
     { "home_btn_tools_next_png", 37, 37 },   { "home_btn_tools_previous_png", 37, 37 },
     { "home_btn_tools_rename_png", 45, 37 }, { "home_btn_module_off_png", 72, 30 },

@@ -32,6 +32,9 @@ void addPedals (ArtRegistry& registry, const ArtLook& look);
     info and "iknow" buttons, in English and Chinese. */
 void addStartScreens (ArtRegistry& registry, const ArtLook& look);
 
+/** The first-run tips laid over the main screen, in English and Chinese. */
+void addTips (ArtRegistry& registry, const ArtLook& look);
+
 inline void addAll (ArtRegistry& registry, const ArtLook& look)
 {
     addControls (registry, look);
@@ -42,5 +45,6 @@ inline void addAll (ArtRegistry& registry, const ArtLook& look)
     addFootswitch (registry, look);
     addPedals (registry, look);
     addStartScreens (registry, look);
+    addTips (registry, look);
 }
 } // namespace Artwork

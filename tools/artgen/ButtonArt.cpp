@@ -11,6 +11,7 @@ namespace
 constexpr int toolWidth = 45, toolHeight = 37;
 constexpr int stepSize = 37;
 constexpr int menuSize = 34;
+constexpr int drumButtonSize = 48;
 
 void drawToolButton (const ArtLook& look, Graphics& g, Rectangle<float> area)
 {
@@ -110,33 +111,33 @@ void addMainScreenButtons (ArtRegistry& registry, const ArtLook& look)
                                                   juce::Colours::white);
                             });
 
-    // Drum machine: play, and stop while it plays (26 x 26).
+    // Drum machine: play while stopped, stop while it plays; drawn at 48 x 48, shown at 26 x 26.
     for (const bool stop : { false, true })
-        registry.add (
-            stop ? "home_btn_drum_stop.png" : "home_btn_drum_play.png", ArtPlace::table, 26, 26,
-            [stop] (Graphics& g, Rectangle<float> area)
-            {
-                const auto disc = area.reduced (1.0f);
-                const Colour accent (ArtLook::gold);
-                g.setGradientFill (
-                    juce::ColourGradient::vertical (accent.brighter (0.12f), accent.darker (0.25f), disc));
-                g.fillEllipse (disc);
-                g.setColour (juce::Colours::black.withAlpha (0.4f));
-                g.drawEllipse (disc.reduced (0.5f), 1.0f);
-                g.setColour (ArtLook::inkOn (accent));
-                if (stop)
-                {
-                    g.fillRoundedRectangle (Rectangle<float> (8.0f, 8.0f).withCentre (disc.getCentre()),
-                                            1.5f);
-                }
-                else
-                {
-                    Path triangle;
-                    const auto c = disc.getCentre().translated (1.0f, 0.0f);
-                    triangle.addTriangle (c.x - 3.5f, c.y - 5.0f, c.x - 3.5f, c.y + 5.0f, c.x + 5.0f, c.y);
-                    g.fillPath (triangle);
-                }
-            });
+        registry.add (stop ? "home_btn_drum_stop.png" : "home_btn_drum_play.png", ArtPlace::table,
+                      drumButtonSize, drumButtonSize,
+                      [&look, stop] (Graphics& g, Rectangle<float> area)
+                      {
+                          const auto ground = area.reduced (2.0f);
+                          look.fillButton (g, ground, ground.getWidth() * 0.5f, Colour (0xff1e1e21));
+                          g.setColour (Colour (ArtLook::frame));
+                          g.drawEllipse (ground.reduced (1.5f), 1.0f);
+                          const auto centre = ground.getCentre();
+                          if (stop)
+                          {
+                              g.setColour (Colour (0xfff5c518));
+                              g.fillRoundedRectangle (Rectangle<float> (17.0f, 17.0f).withCentre (centre),
+                                                      2.5f);
+                          }
+                          else
+                          {
+                              // Centred on its visual weight: the tip is a third further than the base.
+                              Path triangle;
+                              triangle.addTriangle (centre.x - 6.5f, centre.y - 10.0f, centre.x - 6.5f,
+                                                    centre.y + 10.0f, centre.x + 11.0f, centre.y);
+                              g.setColour (juce::Colours::white);
+                              g.fillPath (triangle);
+                          }
+                      });
 
     // The effect list's import buttons, shown for the CAB and the AMP module (90 x 22).
     for (const auto& [file, caption] : { std::pair<const char*, ArtRegistry::Caption> {
