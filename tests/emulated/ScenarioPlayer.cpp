@@ -1,0 +1,76 @@
+#include "emulated/ScenarioPlayer.h"
+
+#include <cstdio>
+
+ScenarioPlayer::ScenarioPlayer (EmulatedEditorWorld& worldToUse, std::vector<ScenarioStep> stepsToPlay,
+                                std::function<void()> quit)
+    : world (worldToUse)
+    , steps (std::move (stepsToPlay))
+    , onQuit (std::move (quit))
+{
+}
+
+ScenarioPlayer::~ScenarioPlayer()
+{
+    stopTimer();
+}
+
+void ScenarioPlayer::start()
+{
+    startedAt = juce::Time::getMillisecondCounterHiRes();
+    startTimer (checkPeriodMs);
+    timerCallback();
+}
+
+void ScenarioPlayer::timerCallback()
+{
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - startedAt;
+    // A step may quit the program, which deletes this player: the loop reads nothing after that.
+    while (next < steps.size() && steps[next].atMs <= elapsed)
+    {
+        const auto step = steps[next++];
+        if (next == steps.size())
+            stopTimer();
+        play (step);
+        if (step.kind == ScenarioStep::Kind::quit)
+            return;
+    }
+}
+
+void ScenarioPlayer::play (const ScenarioStep& step)
+{
+    std::printf ("strovane_emulated: at %.1f s: %s\n", step.atMs / 1000.0, step.describe().toRawUTF8());
+    std::fflush (stdout);
+
+    auto& device = world.device();
+    auto& behaviour = world.behaviour();
+    using Kind = ScenarioStep::Kind;
+    switch (step.kind)
+    {
+    case Kind::plug:
+        device.plug();
+        break;
+    case Kind::unplug:
+        device.unplug();
+        break;
+    case Kind::selectPreset:
+        behaviour.selectPreset (step.first, step.second);
+        break;
+    case Kind::changeEffect:
+        behaviour.setModuleEffect (step.first, step.code);
+        break;
+    case Kind::changeParameter:
+        behaviour.setModuleParam (step.first, step.second, step.value);
+        break;
+    case Kind::factoryResetStarted:
+        behaviour.reportFactoryReset (0);
+        break;
+    case Kind::factoryResetFinished:
+        behaviour.reportFactoryReset (100);
+        break;
+    case Kind::quit:
+        if (onQuit)
+            onQuit();
+        break;
+    }
+}
