@@ -32,6 +32,9 @@ void addPedals (ArtRegistry& registry, const ArtLook& look);
     info and "iknow" buttons, in English and Chinese. */
 void addStartScreens (ArtRegistry& registry, const ArtLook& look);
 
+/** The main editing screen's background and the shown module's on/off button. */
+void addMainView (ArtRegistry& registry, const ArtLook& look);
+
 inline void addAll (ArtRegistry& registry, const ArtLook& look)
 {
     addControls (registry, look);
@@ -42,5 +45,6 @@ inline void addAll (ArtRegistry& registry, const ArtLook& look)
     addFootswitch (registry, look);
     addPedals (registry, look);
     addStartScreens (registry, look);
+    addMainView (registry, look);
 }
 } // namespace Artwork
