@@ -232,6 +232,13 @@ void MainView::buildModuleRow()
     addAndMakeVisible (outputVolumeSlider);
 }
 
+void MainView::WorkModeComboLook::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    NoBordsLookAndFeel::positionComboBoxText (box, label);
+    const auto arrow = dropDownArrowArea (box.getWidth(), box.getHeight());
+    label.setBounds (label.getBounds().withRight (arrow.getX() - 2));
+}
+
 juce::ImageButton* MainView::getButton (const juce::String& name) noexcept
 {
     for (auto* button : { &setButton, &fsButton, &expSetButton, &previousButton, &nextButton, &importIrButton,

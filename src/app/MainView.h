@@ -223,7 +223,13 @@ private:
     NoBordsLookAndFeel popupLook;
     VolumnLookAndFeel sliderLook;
     DocumentWindowLook windowLook;
-    NoBordsLookAndFeel comboLook;
+    /** The combo look with the text over the box's whole width up to its arrow: the mode names
+        would wrap in the look's narrower text area. */
+    struct WorkModeComboLook : public NoBordsLookAndFeel
+    {
+        void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
+    };
+    WorkModeComboLook comboLook;
 
     juce::Slider presetVolumeSlider, bpmSlider;
     juce::ComboBox workModeCombo;

@@ -39,10 +39,6 @@ void drawMainBackground (Graphics& g, Rectangle<float> area)
     };
     panelAt ({ 222.0f, 65.0f, 770.0f, 48.0f });
     panelAt ({ 222.0f, 121.0f, 770.0f, 513.0f });
-
-    // A thin accent under the header's left end: the one touch of gold on the background.
-    g.setColour (Colour (ArtLook::gold).withAlpha (0.55f));
-    g.fillRect (Rectangle<float> (0.0f, headerHeight - 2.0f, 210.0f, 1.0f));
 }
 
 void drawModuleButton (const ArtLook& look, Graphics& g, Rectangle<float> area, bool on, bool pressed)
