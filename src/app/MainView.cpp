@@ -1,11 +1,935 @@
 #include "app/MainView.h"
 
-MainView::MainView() {}
+#include "controls/ModalSeam.h"
+#include "controls/Translation.h"
+#include "device/dispatch/MIDIMSGProcess.h"
+#include "device/link/MIDIManager.h"
+#include "device/transfers/TransferMessages.h"
+#include "device/transfers/UploadOnePreset.h"
+#include "foundation/ConstVar.h"
+#include "foundation/ModuleIndex.h"
+#include "foundation/ResLoader.h"
+#include "foundation/Resources.h"
+#include "foundation/SharedKeys.h"
+#include "model/DataManager.h"
+#include "model/PresetManager.h"
+#include "wire/DeviceCommands.h"
+#include "wire/SysExFrame.h"
 
-MainView::~MainView() {}
+#include <cstdio>
 
-void MainView::refreshAll() {}
+namespace
+{
+constexpr juce::uint32 white = 0xffffffff;
+constexpr juce::uint32 comboColour = 0xff3c3c3c;
+constexpr juce::uint32 accentColour = 0xffeabb1a;
+constexpr juce::uint32 valuePanelColour = 0xff3c3c3c;
+constexpr juce::uint32 nameFrameColour = 0xff9b9b9b;
+constexpr int presetModeId = 1;
+constexpr int stompModeId = 2;
+constexpr int firstGlobalSettingId = GlobalSettingId::workMode;
+constexpr int lastGlobalSettingId = GlobalSettingId::usbMonitorVol;
 
-void MainView::updateWorkModeCombo() {}
+AlgorithmModel* firstAlgorithmOf (const juce::String& moduleName)
+{
+    return DataManager::getInstance()->getAlgorithms (moduleName)[0];
+}
 
-void MainView::closeToolWindows() {}
+juce::Font plainFont (float height)
+{
+    return juce::Font (height, juce::Font::plain);
+}
+
+/** Replaces the label's font only when it differs; true when it did. */
+bool setFontIfChanged (juce::Label& label, const juce::Font& font)
+{
+    if (label.getFont() == font)
+        return false;
+    label.setFont (font);
+    return true;
+}
+
+void setModuleStateImages (juce::ImageButton& button, bool on)
+{
+    const juce::String name = on ? "module_on" : "module_off";
+    button.setImages (false, true, true, loadButtonImageNormal (name), 0.8f, juce::Colours::transparentBlack,
+                      loadButtonImageOver (name), 1.0f, juce::Colours::transparentBlack,
+                      loadButtonImageClicked (name), 1.0f, juce::Colours::transparentBlack);
+}
+} // namespace
+
+//==============================================================================
+MainView::MainView()
+    : presetTable (*this, this)
+    , parameterPanel (firstAlgorithmOf ("FX1"))
+{
+    buildHeader();
+    buildValueControls();
+    buildViews();
+
+    parameterPanel.updateFromPreset (currentPreset);
+    transferState = idle;
+
+    const auto importImage = [] (const char* fileName)
+    { return ResLoader::getInstance()->getImage (juce::translate (fileName)); };
+    setUpImageButton (importIrButton, importImage ("home_btn_import_ir.png"), 0.85f, 0.7f);
+    importIrButton.setVisible (false);
+    setUpImageButton (importNamButton, importImage ("home_btn_import_nam.png"), 0.85f, 0.7f);
+    addChildComponent (importNamButton);
+
+    attachCurrentPreset();
+
+    stompModeButton.addListener (this);
+    addAndMakeVisible (stompModeButton);
+
+    workModeCombo.setEditableText (false);
+    workModeCombo.setColour (juce::ComboBox::backgroundColourId, juce::Colour (comboColour));
+    workModeCombo.setColour (juce::ComboBox::outlineColourId, juce::Colour (comboColour));
+    workModeCombo.setColour (juce::ComboBox::textColourId, juce::Colour (accentColour));
+    workModeCombo.setLookAndFeel (&comboLook);
+    workModeCombo.addListener (this);
+    workModeCombo.addItem (TRANS ("Preset Mode"), presetModeId);
+    workModeCombo.addItem (TRANS ("Stomp Mode"), stompModeId);
+    workModeCombo.getRootMenu()->setLookAndFeel (&popupLook);
+    addAndMakeVisible (workModeCombo);
+    updateWorkModeCombo();
+
+    for (auto [label, text] : { std::pair { &modeLabel, "Mode" }, std::pair { &presetBpmLabel, "Preset BPM" },
+                                std::pair { &presetVolumeLabel, "Preset VOL" } })
+    {
+        label->setText (TRANS (text), juce::dontSendNotification);
+        label->setJustificationType (juce::Justification::centredRight);
+        label->setColour (juce::Label::textColourId, juce::Colour (white));
+        addAndMakeVisible (*label);
+    }
+
+    buildModuleRow();
+
+    MIDIMSGProcess::getInstance()->addListener (this);
+    refreshAll (nullptr);
+    startTimer (deviceFollowTimer, deviceFollowIntervalMs);
+    addAndMakeVisible (importIrButton);
+    showImportButtonsFor (effectList.getModuleName());
+    presetTable.refreshPresetList();
+}
+
+MainView::~MainView()
+{
+    stopTimer (deviceFollowTimer);
+    if (auto* dispatcher = MIDIMSGProcess::getInstanceWithoutCreating())
+        dispatcher->removeListener (this);
+    closeToolWindows();
+    if (auto* preset = livePreset())
+        preset->removeListener (this);
+    currentPreset = nullptr;
+    workModeCombo.getRootMenu()->setLookAndFeel (nullptr);
+    workModeCombo.setLookAndFeel (nullptr);
+    for (auto* slider : { &presetVolumeSlider, &bpmSlider, &outputVolumeSlider })
+        slider->setLookAndFeel (nullptr);
+}
+
+void MainView::setUpImageButton (juce::ImageButton& button, const juce::Image& image, float over, float down)
+{
+    button.setImages (false, true, true, image, 1.0f, juce::Colours::transparentBlack, image, over,
+                      juce::Colours::transparentBlack, image, down, juce::Colours::transparentBlack);
+    button.addListener (this);
+}
+
+void MainView::buildHeader()
+{
+    const auto embedded = [] (const char* fileName) { return ResLoader::getInstance()->getImage (fileName); };
+    setUpImageButton (setButton, embedded ("home_btn_menu.png"), 0.9f, 0.8f);
+    addAndMakeVisible (setButton);
+    setUpImageButton (fsButton, embedded ("home_btn_tools_fs.png"), 0.9f, 0.8f);
+    addAndMakeVisible (fsButton);
+    setUpImageButton (expSetButton, embedded ("home_btn_tools_exp.png"), 0.9f, 0.8f);
+    addAndMakeVisible (expSetButton);
+
+    // Built but not shown: the catalogue carries no algorithm descriptions.
+    descriptionButton.setImages (false, true, true, loadButtonImageNormal ("edit_btn_info"), 0.8f,
+                                 juce::Colours::transparentBlack, loadButtonImageOver ("edit_btn_info"), 1.0f,
+                                 juce::Colours::transparentBlack, loadButtonImageClicked ("edit_btn_info"),
+                                 1.0f, juce::Colours::transparentBlack);
+    descriptionButton.addListener (this);
+
+    const auto s = ConstVar::getInstance()->getUiScale();
+    nameLabel.setText ("Preset Name 12345", juce::dontSendNotification);
+    nameLabel.setFont (plainFont (19.0f * s));
+    nameLabel.setJustificationType (juce::Justification::centredLeft);
+    nameLabel.setEditable (true, false, false);
+    nameLabel.setColour (juce::Label::textColourId, juce::Colour (white));
+    nameLabel.addListener (this);
+    addAndMakeVisible (nameLabel);
+    patchLabel.setText ("P01", juce::dontSendNotification);
+    patchLabel.setFont (plainFont (19.0f * s));
+    patchLabel.setJustificationType (juce::Justification::centredLeft);
+    patchLabel.setEditable (false, false, false);
+    patchLabel.setColour (juce::Label::textColourId, juce::Colour (white));
+    addAndMakeVisible (patchLabel);
+
+    setUpImageButton (previousButton, embedded ("home_btn_tools_previous.png"), 0.9f, 0.8f);
+    addAndMakeVisible (previousButton);
+    setUpImageButton (nextButton, embedded ("home_btn_tools_next.png"), 0.9f, 0.8f);
+    addAndMakeVisible (nextButton);
+
+    addAndMakeVisible (drumView);
+}
+
+void MainView::buildValueControls()
+{
+    const auto style = [this] (juce::Slider& slider, double low, double high,
+                               juce::Slider::TextEntryBoxPosition box, int boxWidth)
+    {
+        slider.setRange (low, high, 1.0);
+        slider.setSliderStyle (juce::Slider::LinearHorizontal);
+        slider.setTextBoxStyle (box, false, boxWidth, 16);
+        slider.setLookAndFeel (&sliderLook);
+        slider.addListener (this);
+    };
+    style (presetVolumeSlider, 0.0, 99.0, juce::Slider::TextBoxBelow, 40);
+    addAndMakeVisible (presetVolumeSlider);
+    style (bpmSlider, 40.0, 250.0, juce::Slider::TextBoxRight, 40);
+    addAndMakeVisible (bpmSlider);
+    style (outputVolumeSlider, 0.0, 99.0, juce::Slider::TextBoxRight, 20);
+}
+
+void MainView::buildViews()
+{
+    addAndMakeVisible (ownControllerBar);
+    ownControllerBar.addListener (this);
+
+    addAndMakeVisible (chain);
+    chain.addItemSelectListener (this);
+
+    addAndMakeVisible (parameterPanel);
+
+    addAndMakeVisible (presetTable);
+    addAndMakeVisible (presetTable.getControllerBar().getSaveButton());
+    addAndMakeVisible (presetTable.getControllerBar().getRenameButton());
+    presetTable.addPresetSelectListener (this);
+    presetTable.getControllerBar().addListener (this);
+
+    addAndMakeVisible (effectList);
+    effectList.addEffectSelectListener (this);
+}
+
+void MainView::buildModuleRow()
+{
+    moduleStateButton.addListener (this);
+    addAndMakeVisible (moduleStateButton);
+
+    const auto s = ConstVar::getInstance()->getUiScale();
+    moduleLabel.setText ("FX1", juce::dontSendNotification);
+    moduleLabel.setFont (plainFont (25.0f * s));
+    effectLabel.setFont (plainFont (18.0f * s));
+    for (auto* label : { &moduleLabel, &effectLabel })
+    {
+        label->setJustificationType (juce::Justification::centredLeft);
+        label->setEditable (false, false, false);
+        label->setColour (juce::Label::textColourId, juce::Colour (white));
+        label->addListener (this);
+    }
+    addAndMakeVisible (outputVolumeSlider);
+}
+
+void MainView::WorkModeComboLook::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    NoBordsLookAndFeel::positionComboBoxText (box, label);
+    const auto arrow = dropDownArrowArea (box.getWidth(), box.getHeight());
+    label.setBounds (label.getBounds().withRight (arrow.getX() - 2));
+}
+
+juce::ImageButton* MainView::getButton (const juce::String& name) noexcept
+{
+    for (auto* button : { &setButton, &fsButton, &expSetButton, &previousButton, &nextButton, &importIrButton,
+                          &importNamButton, &stompModeButton, &descriptionButton, &moduleStateButton })
+        if (button->getName() == name)
+            return button;
+    return nullptr;
+}
+
+//==============================================================================
+float MainView::layoutScale() const
+{
+    return (float) ((double) getWidth() / 1000.0);
+}
+
+void MainView::resized()
+{
+    const auto s = layoutScale();
+    ConstVar::getInstance()->setUiScale (s);
+    const auto scaled = [s] (double value) { return (int) (value * (double) s); };
+    const auto place = [&scaled] (juce::Component& component, double x, double y, double w, double h)
+    { component.setBounds (scaled (x), scaled (y), scaled (w), scaled (h)); };
+
+    setFontIfChanged (moduleLabel, plainFont (25.0f * s));
+    setFontIfChanged (nameLabel, plainFont (19.0f * s));
+    if (setFontIfChanged (patchLabel, plainFont (19.0f * s)))
+        patchLabel.repaint();
+    setFontIfChanged (effectLabel, plainFont (18.0f * s));
+
+    // Header row.
+    place (setButton, 945, 13, 34, 34);
+    place (drumView, 235, 13, 480, 34);
+    place (stompModeButton, 865, 13, 60, 37);
+    place (workModeCombo, 805, 13, 120, 34);
+    setFontIfChanged (modeLabel, plainFont (14.0f * s));
+    modeLabel.setBounds (workModeCombo.getX() - 55, workModeCombo.getY(), 50, workModeCombo.getHeight());
+
+    presetTable.setBounds (0, scaled (70), scaled (210), (int) ((float) getHeight() - 80.0f * s));
+
+    // Preset line.
+    place (nameLabel, 235, 70, 180, 37);
+    const int nameX = nameLabel.getX();
+    previousButton.setBounds (nameX + scaled (190), scaled (70), scaled (37), scaled (37));
+    nextButton.setBounds (nameX + scaled (230), scaled (70), scaled (37), scaled (37));
+    expSetButton.setBounds (nameX + scaled (280), scaled (70), scaled (45), scaled (37));
+    fsButton.setBounds (expSetButton.getRight() + scaled (8), expSetButton.getY(), scaled (45), scaled (37));
+
+    bpmSlider.setBounds (nameX + scaled (460), scaled (75), scaled (130), scaled (12));
+    bpmSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, scaled (40), scaled (20));
+    presetVolumeSlider.setBounds (bpmSlider.getX(), scaled (90), scaled (130), scaled (12));
+    presetVolumeSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, scaled (40), scaled (20));
+    setFontIfChanged (presetBpmLabel, plainFont (12.0f * s));
+    setFontIfChanged (presetVolumeLabel, plainFont (12.0f * s));
+    presetBpmLabel.setBounds (bpmSlider.getX() - scaled (65), bpmSlider.getY(), scaled (60),
+                              bpmSlider.getHeight());
+    presetVolumeLabel.setBounds (presetBpmLabel.getX(), presetBpmLabel.getBottom() + 2, scaled (60),
+                                 bpmSlider.getHeight());
+
+    chain.setBounds (presetTable.getRight() + scaled (20), previousButton.getBottom() + 20,
+                     getWidth() - presetTable.getWidth() - scaled (20), scaled (140));
+
+    auto& saveButton = presetTable.getControllerBar().getSaveButton();
+    auto& renameButton = presetTable.getControllerBar().getRenameButton();
+    saveButton.setBounds (chain.getRight() - expSetButton.getWidth() - scaled (20), expSetButton.getY(),
+                          expSetButton.getWidth(), expSetButton.getHeight());
+    renameButton.setBounds (saveButton.getX() - expSetButton.getWidth() - scaled (8), saveButton.getY(),
+                            expSetButton.getWidth(), expSetButton.getHeight());
+
+    effectList.setBounds (chain.getX(), chain.getBottom() + scaled (10), scaled (150),
+                          getHeight() - chain.getBottom() - 15);
+    effectLabel.setBounds (effectList.getRight() + scaled (16), effectList.getY() + scaled (23), scaled (100),
+                           scaled (26));
+    parameterPanel.setBounds (effectList.getRight(), effectList.getY(),
+                              getWidth() - effectList.getRight() - scaled (20), effectList.getHeight());
+    importIrButton.setBounds (parameterPanel.getRight() - scaled (130), effectLabel.getY(), scaled (90),
+                              scaled (22));
+    importNamButton.setBounds (importIrButton.getBounds());
+
+    // The module row above the effect name: the module's name and its on/off state, then the output
+    // volume where the (hidden) description button leaves it.
+    moduleLabel.setBounds (effectList.getRight() + scaled (16), effectList.getY() + scaled (2), scaled (62),
+                           scaled (24));
+    placeModuleStateButton();
+    descriptionButton.setBounds (moduleStateButton.getRight() + scaled (12), effectList.getY(), 0,
+                                 scaled (26));
+    outputVolumeSlider.setBounds (descriptionButton.getRight(), effectList.getY() + scaled (5), scaled (90),
+                                  scaled (16));
+    outputVolumeSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, scaled (20), scaled (16));
+
+    repaint();
+    getStrip().updateFromPreset (livePreset());
+    showSelectedEffect();
+    refreshAll (nullptr);
+}
+
+void MainView::paint (juce::Graphics& g)
+{
+    const auto s = ConstVar::getInstance()->getUiScale();
+    const auto background =
+        juce::ImageCache::getFromFile (juce::File (getResourcePath() + "Background/background.png"));
+    if (background.isValid())
+        g.drawImage (background, 0, 0, getWidth(), getHeight(), 0, 0, background.getWidth(),
+                     background.getHeight());
+    else
+        g.fillAll (juce::Colour (NormalView::backgroundColour));
+
+    g.setFont (plainFont (16.0f * s));
+    g.setColour (juce::Colour (valuePanelColour));
+    g.fillRoundedRectangle (
+        juce::Rectangle<int> (presetBpmLabel.getX() - 8, nameLabel.getY(),
+                              (int) ((float) (bpmSlider.getWidth() + presetBpmLabel.getWidth()) + 16.0f * s),
+                              nameLabel.getHeight())
+            .toFloat(),
+        2.0f);
+    g.setColour (juce::Colour (nameFrameColour));
+    g.drawRoundedRectangle (juce::Rectangle<int> (nameLabel.getX() + 1, nameLabel.getY() + 1,
+                                                  nameLabel.getWidth() - 2, nameLabel.getHeight() - 2)
+                                .toFloat(),
+                            1.0f, 1.0f);
+}
+
+//==============================================================================
+PresetModel* MainView::livePreset()
+{
+    if (currentPreset == nullptr)
+        return nullptr;
+    auto* manager = PresetManager::getInstanceWithoutCreating();
+    if (manager != nullptr && (currentPreset == manager->getCurrentPreset() ||
+                               manager->getReplacedPresets().contains (currentPreset)))
+        return currentPreset;
+    currentPreset = nullptr;
+    return nullptr;
+}
+
+void MainView::attachCurrentPreset()
+{
+    if (auto* preset = livePreset())
+        preset->removeListener (this);
+    currentPreset = PresetManager::getInstance()->getCurrentPreset();
+    if (currentPreset != nullptr)
+        currentPreset->addListener (this);
+}
+
+AlgorithmModel* MainView::storedAlgorithmOf (const juce::String& moduleName) const
+{
+    if (currentPreset == nullptr)
+        return nullptr;
+    auto* catalogue = DataManager::getInstance();
+    const int code = currentPreset->getSectionValue (moduleName, SharedKeys::effectCode).getIntValue();
+    // OwnedArray's operator[] gives null for the lookup's "none" (-1) and "OFF" (-2).
+    return catalogue->getAlgorithms (moduleName)[catalogue->indexOfAlgorithmCode (moduleName, code)];
+}
+
+int MainView::firstModuleInChain() const
+{
+    if (currentPreset == nullptr)
+        return -1;
+    for (int m = 0; m < ModuleIndex::count; ++m)
+        if (currentPreset->getModulePosition (moduleNameAt (m)) == 0)
+            return m;
+    return -1;
+}
+
+CollectionView::Positions MainView::chainPositions() const
+{
+    CollectionView::Positions positions {};
+    for (int m = 0; m < ModuleIndex::count; ++m)
+        positions[(size_t) m] =
+            currentPreset != nullptr ? currentPreset->getModulePosition (moduleNameAt (m)) : m;
+    return positions;
+}
+
+void MainView::refreshAll()
+{
+    refreshAll (nullptr);
+}
+
+void MainView::refreshAll (AlgorithmModel* algorithm)
+{
+    attachCurrentPreset();
+
+    const int first = firstModuleInChain();
+    auto* entry =
+        algorithm != nullptr ? algorithm : (first >= 0 ? storedAlgorithmOf (moduleNameAt (first)) : nullptr);
+
+    // Without an entry (an effect the catalogue lacks, an empty catalogue, a broken chain) the strip,
+    // the list and the panel keep what they show.
+    if (entry != nullptr && currentPreset != nullptr)
+    {
+        auto& strip = getStrip();
+        strip.selectModule (moduleIndexOf (entry->moduleName));
+        strip.reloadEffectList (entry);
+        strip.updateFromPreset (currentPreset);
+        strip.layoutCells (chainPositions());
+
+        effectList.setModule (DataManager::getInstance()->getAlgorithms (entry->moduleName), entry->index);
+        parameterPanel.setAlgorithm (entry);
+        parameterPanel.updateFromPreset (currentPreset);
+
+        effectLabel.setText (entry->name, juce::dontSendNotification);
+        moduleLabel.setText (entry->moduleName, juce::dontSendNotification);
+        showImportButtonsFor (entry->moduleName);
+        updateModuleStateButton (entry->moduleName);
+    }
+
+    refreshPresetHeader();
+
+    if (currentPreset != nullptr)
+    {
+        bpmSlider.setValue (currentPreset->getIntValue (SharedKeys::ppBPM), juce::sendNotificationAsync);
+        presetVolumeSlider.setValue (currentPreset->getIntValue (SharedKeys::ppVolume),
+                                     juce::sendNotificationAsync);
+    }
+    outputVolumeSlider.setValue (globalInt (SharedKeys::gVolume), juce::sendNotificationAsync);
+
+    presetTable.refreshPresetList();
+    presetTable.selectCurrentPreset();
+    postDrumRefresh();
+    repaint();
+}
+
+void MainView::postDrumRefresh()
+{
+    for (int command :
+         { DrumView::bpmCommand, DrumView::stateCommand, DrumView::patternCommand, DrumView::volumeCommand })
+        drumView.postCommandMessage (command);
+}
+
+int MainView::globalInt (const juce::String& key) const
+{
+    return PresetManager::getInstance()->globalParam.getIntValue (key);
+}
+
+void MainView::refreshPresetHeader()
+{
+    if (livePreset() == nullptr)
+        return;
+    const int patch = globalInt (SharedKeys::gPatch);
+    const int bank = globalInt (SharedKeys::gBank);
+    const int shown =
+        (patch % ConstVar::presetsPerBank + ConstVar::presetsPerBank) % ConstVar::presetsPerBank;
+    patchLabel.setText (juce::String (bank != 0 ? "F" : "P") + (patch < 9 ? "0" : "") +
+                            juce::String (shown + 1),
+                        juce::dontSendNotification);
+    nameLabel.setText (currentPreset->getStringValue (SharedKeys::ppName), juce::dontSendNotification);
+    if (bank == 1)
+        nameLabel.setEditable (false, false, false);
+    else
+        nameLabel.setEditable (true, false, false);
+}
+
+void MainView::updateWorkModeCombo()
+{
+    fsButton.setEnabled (true);
+    const int workMode = globalInt (SharedKeys::gWorkMode);
+    workModeCombo.setSelectedId (workMode == 1 ? stompModeId : presetModeId, juce::sendNotificationAsync);
+    if (workMode != 1)
+        fsButton.setEnabled (false); // the footswitch page is for the stomp mode only
+}
+
+void MainView::showImportButtonsFor (const juce::String& moduleName)
+{
+    importIrButton.setVisible (moduleName == "CAB");
+    importNamButton.setVisible (moduleName == "AMP");
+}
+
+void MainView::showSelectedEffect()
+{
+    const auto& moduleName = effectList.getModuleName();
+    AlgorithmModel* entry = nullptr;
+    if (effectList.hasChosenEffect() && moduleIndexOf (moduleName) >= 0)
+        entry =
+            DataManager::getInstance()->findAlgorithmByCode (moduleName, effectList.getChosenEffectCode());
+
+    refreshAll (entry);
+    parameterPanel.setVisible (true);
+    importIrButton.setVisible (false);
+    importNamButton.setVisible (false);
+    if (entry == nullptr)
+        return; // nothing chosen the catalogue knows: the panel keeps what it shows
+    parameterPanel.setAlgorithm (entry);
+    parameterPanel.updateFromPreset (currentPreset);
+}
+
+void MainView::showModule (const juce::String& moduleName)
+{
+    if (moduleIndexOf (moduleName) < 0 || livePreset() == nullptr)
+        return;
+    auto* catalogue = DataManager::getInstance();
+    auto& list = catalogue->getAlgorithms (moduleName);
+    const int code = currentPreset->getSectionValue (moduleName, SharedKeys::effectCode).getIntValue();
+    const int position = catalogue->indexOfAlgorithmCode (moduleName, code);
+    auto* entry = list[position];
+    if (entry == nullptr)
+        return;
+
+    effectList.setModule (list, position);
+    auto& strip = getStrip();
+    strip.reloadEffectList (entry);
+    strip.updateFromPreset (currentPreset);
+    strip.selectModule (selectedModule);
+    effectLabel.setText (entry->name, juce::dontSendNotification);
+    moduleLabel.setText (entry->moduleName, juce::dontSendNotification);
+    updateModuleStateButton (moduleName);
+    showImportButtonsFor (moduleName);
+    parameterPanel.setVisible (true);
+    parameterPanel.setAlgorithm (entry);
+    parameterPanel.updateFromPreset (currentPreset);
+}
+
+void MainView::updateModuleStateButton (const juce::String& moduleName)
+{
+    const bool on = livePreset() != nullptr &&
+                    currentPreset->getSectionValue (moduleName, SharedKeys::effectState).getIntValue() == 1;
+    setModuleStateImages (moduleStateButton, on);
+    placeModuleStateButton();
+}
+
+void MainView::placeModuleStateButton()
+{
+    const int side = (int) (26.0f * layoutScale());
+    moduleStateButton.setBounds (moduleLabel.getRight(), effectList.getY(), side, side);
+}
+
+//==============================================================================
+void MainView::timerCallback (int timerID)
+{
+    if (timerID != deviceFollowTimer || ! isVisible())
+        return;
+    auto* manager = PresetManager::getInstanceWithoutCreating();
+    if (manager == nullptr)
+        return;
+    livePreset();
+
+    const int changed = manager->takeLastChangedModule();
+    if (juce::isPositiveAndBelow (changed, ModuleIndex::count) && changed != selectedModule)
+    {
+        selectedModule = changed;
+        showModule (moduleNameAt (changed));
+        return;
+    }
+    if (changed == selectedModule && changed == ModuleIndex::RVB)
+        showModule ("RVB");
+
+    const int shown = selectedModule;
+    if (manager->takeEffectChanged (shown) != -1)
+    {
+        followEffectChange (shown);
+    }
+    else if (manager->takeParamsChanged (shown) != -1)
+    {
+        attachCurrentPreset();
+        parameterPanel.updateFromPreset (currentPreset);
+    }
+
+    // RVB's own state notice is left to the strip's power pictures.
+    bool anyStateChanged = false;
+    for (int m = 0; m < ModuleIndex::RVB; ++m)
+        anyStateChanged = (manager->takeStateNotice (m) != -1) || anyStateChanged;
+    if (anyStateChanged)
+    {
+        updateModuleStateButton (moduleNameAt (shown));
+        getStrip().updateFromPreset (currentPreset);
+    }
+
+    addAndMakeVisible (effectLabel);
+    addAndMakeVisible (moduleLabel);
+}
+
+void MainView::followEffectChange (int module)
+{
+    attachCurrentPreset();
+    if (currentPreset == nullptr)
+        return;
+    const auto moduleName = moduleNameAt (module);
+    auto* catalogue = DataManager::getInstance();
+    auto& list = catalogue->getAlgorithms (moduleName);
+    const int code = currentPreset->getSectionValue (moduleName, SharedKeys::effectCode).getIntValue();
+    const int position = catalogue->indexOfAlgorithmCode (moduleName, code);
+    effectList.setModule (list, position);
+    auto* entry = list[position];
+    if (entry == nullptr)
+        return; // an effect the catalogue lacks: everything keeps what it shows
+    getStrip().reloadEffectList (entry);
+    getStrip().updateFromPreset (currentPreset);
+    effectLabel.setText (entry->name, juce::dontSendNotification);
+    parameterPanel.setVisible (true);
+    parameterPanel.setAlgorithm (entry);
+    parameterPanel.updateFromPreset (currentPreset);
+}
+
+//==============================================================================
+void MainView::addToolWindow (juce::Component* window)
+{
+    if (window != nullptr)
+        toolWindows.add (window);
+}
+
+void MainView::closeToolWindows()
+{
+    if (toolWindows.isEmpty())
+        return;
+    // Taken first: a window's destructor may come back here.
+    auto windows = std::move (toolWindows);
+    toolWindows.clear();
+    for (auto& window : windows)
+        delete window.getComponent();
+    windows.clear();
+    uploadAll.reset();
+}
+
+void MainView::setSingleUploader (std::unique_ptr<UploadOnePreset> uploader)
+{
+    singleUploader = std::move (uploader);
+}
+
+void MainView::tell (const juce::String& text)
+{
+    ModalSeam::Notice notice;
+    notice.icon = juce::MessageBoxIconType::NoIcon;
+    notice.message = TRANS (text);
+    notice.button = TRANS ("OK");
+    notice.parent = this;
+    ModalSeam::current().tell (notice);
+}
+
+int MainView::listedModuleIndex() const
+{
+    return moduleIndexOf (effectList.getModuleName());
+}
+
+void MainView::selectListedModuleInStrip()
+{
+    getStrip().selectModule (listedModuleIndex());
+}
+
+//==============================================================================
+// Device events: on the dispatcher's thread under the message-thread lock. Only posts, apart from
+// the four small model steps.
+void MainView::presetSelectedByDevice()
+{
+    postCommandMessage (presetSelectedCommand);
+}
+
+void MainView::presetNameReceived (int patch)
+{
+    currentPreset = PresetManager::getInstance()->getCurrentPreset();
+    if (currentPreset != nullptr && (patch & 0xFF) == currentPreset->getIntValue (SharedKeys::ppID))
+        postCommandMessage (presetNameCommand);
+}
+
+void MainView::presetVolumeReceived (int volume)
+{
+    if (auto* preset = livePreset())
+        preset->setIntValue (SharedKeys::ppVolume, volume);
+    postCommandMessage (presetVolumeCommand);
+}
+
+void MainView::presetBpmReceived()
+{
+    postCommandMessage (presetBpmCommand);
+}
+
+void MainView::ctrlExpSettingReceived (int item, int)
+{
+    if (CtrlExpItem::isCtrl (item))
+        postCommandMessage (firstCtrlCommand + item);
+}
+
+void MainView::moduleEffectReceived (int moduleIndex)
+{
+    if (juce::isPositiveAndBelow (moduleIndex, ModuleIndex::count))
+        getStrip().selectModule (moduleIndex);
+}
+
+void MainView::globalSettingReceived (int settingId)
+{
+    // Only the setting ids: another number could name one of the view's own commands.
+    if (settingId >= firstGlobalSettingId && settingId <= lastGlobalSettingId)
+        postCommandMessage (settingId);
+}
+
+void MainView::presetSavedReceived (int slot)
+{
+    const int place = slot & 0xFF;
+    auto* preset = livePreset();
+    if (preset != nullptr && juce::isPositiveAndBelow (place, ConstVar::presetsPerBank))
+        PresetManager::getInstance()->storePreset (*preset, place);
+    attachCurrentPreset();
+}
+
+void MainView::moduleOrderReceived()
+{
+    postCommandMessage (moduleOrderCommand);
+}
+
+//==============================================================================
+void MainView::handleCommandMessage (int commandId)
+{
+    livePreset();
+    switch (commandId)
+    {
+    case moduleOrderCommand:
+        attachCurrentPreset();
+        getStrip().resetMoveMarker();
+        getStrip().layoutCells (chainPositions());
+        return;
+    case presetVolumeCommand:
+        if (currentPreset != nullptr)
+            presetVolumeSlider.setValue (currentPreset->getIntValue (SharedKeys::ppVolume),
+                                         juce::sendNotificationAsync);
+        return;
+    case presetSelectedCommand:
+    {
+        closeToolWindows();
+        const juce::MessageManagerLock lock;
+        attachCurrentPreset();
+        juce::String line;
+        for (auto position : chainPositions())
+            line << "x=" << position << ",";
+        std::printf ("%s\n", line.toRawUTF8());
+        refreshAll (nullptr);
+        return;
+    }
+    case presetNameCommand:
+        attachCurrentPreset();
+        refreshPresetHeader();
+        return;
+    case presetBpmCommand:
+        if (auto* preset = PresetManager::getInstance()->getCurrentPreset())
+            bpmSlider.setValue (preset->getIntValue (SharedKeys::ppBPM), juce::sendNotificationAsync);
+        return;
+    case GlobalSettingId::workMode:
+        updateWorkModeCombo();
+        return;
+    case GlobalSettingId::volume:
+        outputVolumeSlider.setValue (globalInt (SharedKeys::gVolume), juce::sendNotificationAsync);
+        return;
+    case startUploadAllCommand:
+        uploadAll.start();
+        return;
+    case restartDeviceCommand:
+    {
+        closeToolWindows();
+        auto& manager = *MIDIManager::getInstance();
+        manager.sendMessage (createWriteMsg (CMD_RESTART, {}, 0));
+        manager.requestClose();
+        closeToolWindows();
+        return;
+    }
+    case exportAllCommand:
+        transferState = exportedAll;
+        return;
+    default:
+        break;
+    }
+
+    if (commandId >= firstCtrlCommand && commandId < firstCtrlCommand + CtrlExpItem::ctrlCount)
+    {
+        attachCurrentPreset();
+        selectListedModuleInStrip();
+        return;
+    }
+    handleTransferEnd (commandId);
+}
+
+void MainView::handleTransferEnd (int commandId)
+{
+    const bool ignoring = transferState == idle || transferState == importWindowOpen;
+    switch (commandId)
+    {
+    case MSG_ABORT:
+    case progressCancelledCommand:
+        if (transferState == uploadingAll)
+            uploadAll.reset();
+        transferState = idle;
+        return;
+    case progressDoneCommand:
+        if (transferState == uploadingOne)
+            deleteSingleUploader();
+        else if (transferState == uploadingAll)
+            uploadAll.reset();
+        transferState = idle;
+        return;
+    case MSG_TRANSFER_ERROR:
+        if (ignoring)
+            return;
+        if (transferState == uploadingOne)
+        {
+            deleteSingleUploader();
+            tell ("Update error!");
+        }
+        else if (transferState == uploadingAll)
+        {
+            uploadAll.reset();
+        }
+        transferState = idle;
+        return;
+    case MSG_TRANSFER_TIMEOUT:
+        if (ignoring)
+            return;
+        if (transferState == uploadingOne)
+            deleteSingleUploader();
+        else if (transferState == uploadingAll)
+            uploadAll.reset();
+        transferState = idle;
+        closeToolWindows();
+        tell ("Update timeout!");
+        return;
+    case MSG_DEVICE_NOT_FOUND:
+        if (transferState == uploadingOne)
+        {
+            deleteSingleUploader();
+            tell ("Device not found!");
+            transferState = idle;
+        }
+        else if (transferState == uploadingAll)
+        {
+            uploadAll.reset();
+            transferState = idle;
+        }
+        return;
+    case MSG_UPLOAD_OK:
+        if (transferState == uploadingOne)
+        {
+            deleteSingleUploader();
+            tell ("Load success!");
+        }
+        else if (transferState == uploadingAll)
+        {
+            finishAllPresetsUpload();
+        }
+        return;
+    case MSG_UPLOAD_FAILED:
+        if (ignoring)
+            return;
+        if (transferState == uploadingOne || transferState == uploadingAll)
+        {
+            deleteSingleUploader();
+            tell ("Update error!");
+        }
+        transferState = idle;
+        return;
+    default:
+        return;
+    }
+}
+
+void MainView::finishAllPresetsUpload()
+{
+    uploadAll.reset();
+    auto& manager = *PresetManager::getInstance();
+    const int patch = globalInt (SharedKeys::gPatch);
+    const int bank = globalInt (SharedKeys::gBank) != 0 ? 1 : 0;
+    manager.selectPreset (bank, patch);
+    attachCurrentPreset();
+    if (currentPreset != nullptr)
+        currentPreset->setModified (false);
+
+    auto& link = *MIDIManager::getInstance();
+    link.sendControlChange (0, bank);
+    if (currentPreset != nullptr)
+        link.sendMessage (juce::MidiMessage (0xC1, currentPreset->getIntValue (SharedKeys::ppID) & 0x7F));
+
+    refreshAll (nullptr);
+    presetTable.refreshPresetList();
+    transferState = idle;
+}
+
+void MainView::ctrlSettingsChanged()
+{
+    attachCurrentPreset();
+    presetTable.postCommandMessage (PresetView::repaintCommand);
+    selectListedModuleInStrip();
+}
+
+//==============================================================================
+// The header's, the menus' and the views' handlers come with the editing of presets and modules.
+void MainView::buttonClicked (juce::Button*) {}
+void MainView::labelTextChanged (juce::Label*) {}
+void MainView::moduleSelected (ModuleCell&) {}
+void MainView::moduleSwitched (ModuleCell&) {}
+void MainView::moduleEffectChanged (ModuleCell&) {}
+void MainView::moduleOrderChanged (CollectionView&) {}
+void MainView::effectSelected (ModuleView&) {}
+void MainView::effectMenuChosen (ModuleView&, int, int) {}
+void MainView::presetSelected (PresetInfoModel*) {}
+void MainView::sliderDragEnded (juce::Slider*) {}
+void MainView::comboBoxChanged (juce::ComboBox*) {}
+void MainView::presetModifiedChanged() {}
+void MainView::renameClicked (juce::Component*) {}
+void MainView::saveClicked (juce::Component*) {}
+void MainView::importClicked (juce::Component*) {}
+void MainView::exportClicked (juce::Component*) {}

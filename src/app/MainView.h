@@ -1,13 +1,54 @@
 #pragma once
 
+#include "app/UpdateAllPreset.h"
+#include "controls/DocumentWindowLook.h"
+#include "controls/NoBordsLookAndFeel.h"
+#include "controls/VolumnLookAndFeel.h"
+#include "device/dispatch/MIDIListener.h"
+#include "model/PresetListener.h"
+#include "views/ChainScrollView.h"
+#include "views/ChangedCTRLSettingsListener.h"
+#include "views/DrumView.h"
+#include "views/EffectSelectListener.h"
+#include "views/ItemSelectListener.h"
+#include "views/ModuleView.h"
+#include "views/NormalView.h"
+#include "views/PresetControllerView.h"
+#include "views/PresetControllerViewListener.h"
+#include "views/PresetSelectListener.h"
+#include "views/PresetView.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class AlgorithmModel;
+class CTLRLTarget;
+class PresetModel;
+class UploadOnePreset;
 
 /**
     The main editing screen: the module chain strip, the effect list, the parameter panel, the preset
     table, the drum panel and the header controls, kept in line with the current preset and the
     device. Created once, after the first connect-time sync. Message thread only.
+
+    Device events arrive on the dispatcher's thread under the message-thread lock; the view only
+    posts itself a command for them (or does one small model step) and does the work in
+    handleCommandMessage. A 50 ms timer follows the module changes the device reports.
 */
-class MainView : public juce::Component
+class MainView : public juce::Component,
+                 public juce::Button::Listener,
+                 public juce::Label::Listener,
+                 public ItemSelectListener,
+                 public EffectSelectListener,
+                 public PresetSelectListener,
+                 public juce::Slider::Listener,
+                 public juce::ComboBox::Listener,
+                 public PresetListener,
+                 public MIDIListener,
+                 public PresetControllerViewListener,
+                 public ChangedCTRLSettingsListener,
+                 public juce::MultiTimer
 {
 public:
     MainView();
@@ -15,10 +56,194 @@ public:
 
     /** Brings every child into line with the current preset. */
     void refreshAll();
+    /** The same, showing the given algorithm; null shows the module in the first chain position. */
+    void refreshAll (AlgorithmModel* algorithm);
     /** The work-mode combo and the footswitch button from "gWorkMode". */
     void updateWorkModeCombo();
     /** Deletes every open tool window and stops the upload of all presets. */
     void closeToolWindows();
+
+    /** Re-registers with the preset manager's current preset. */
+    void attachCurrentPreset();
+    /** The patch label, the preset name and whether the name can be edited. */
+    void refreshPresetHeader();
+    /** The parameter panel for the algorithm the effect list has chosen. */
+    void showSelectedEffect();
+    /** Shows a module of the current preset in the strip, the list and the panel; an unknown name
+        or an effect code the catalogue lacks changes nothing. */
+    void showModule (const juce::String& moduleName);
+    /** The module state button's pictures from the module's "effectState", and its place. */
+    void updateModuleStateButton (const juce::String& moduleName);
+
+    /** A tool window the view deletes with closeToolWindows; it may delete itself before. */
+    void addToolWindow (juce::Component* window);
+    int getToolWindowCount() const noexcept { return toolWindows.size(); }
+
+    // Transfer results: which upload the view is waiting for.
+    static constexpr int idle = 0;
+    static constexpr int uploadingOne = 1;
+    static constexpr int uploadingAll = 2;
+    static constexpr int importWindowOpen = 3;
+    static constexpr int exportedAll = 5;
+    int getTransferState() const noexcept { return transferState; }
+    void setTransferState (int state) noexcept { transferState = state; }
+    /** The single-preset upload the view deletes when its result arrives. */
+    void setSingleUploader (std::unique_ptr<UploadOnePreset> uploader);
+    UploadOnePreset* getSingleUploader() const noexcept { return singleUploader.get(); }
+    UpdateAllPreset& getUploadAll() noexcept { return uploadAll; }
+
+    // What the other screens and the tests reach.
+    PresetModel* getCurrentPreset() const noexcept { return currentPreset; }
+    int getSelectedModule() const noexcept { return selectedModule; }
+    ChainScrollView& getChain() noexcept { return chain; }
+    CollectionView& getStrip() noexcept { return chain.getStrip(); }
+    ModuleView& getEffectList() noexcept { return effectList; }
+    NormalView& getParameterPanel() noexcept { return parameterPanel; }
+    PresetView& getPresetTable() noexcept { return presetTable; }
+    DrumView& getDrumView() noexcept { return drumView; }
+    juce::Label& getPatchLabel() noexcept { return patchLabel; }
+    juce::Label& getNameLabel() noexcept { return nameLabel; }
+    juce::Label& getModuleLabel() noexcept { return moduleLabel; }
+    juce::Label& getEffectLabel() noexcept { return effectLabel; }
+    juce::ComboBox& getWorkModeCombo() noexcept { return workModeCombo; }
+    juce::Slider& getBpmSlider() noexcept { return bpmSlider; }
+    juce::Slider& getPresetVolumeSlider() noexcept { return presetVolumeSlider; }
+    juce::Slider& getOutputVolumeSlider() noexcept { return outputVolumeSlider; }
+    /** The header button of that name ("set", "fs", "module_state", ...); null for another name. */
+    juce::ImageButton* getButton (const juce::String& name) noexcept;
+    DocumentWindowLook& getWindowLook() noexcept { return windowLook; }
+    NoBordsLookAndFeel& getPopupLook() noexcept { return popupLook; }
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void handleCommandMessage (int commandId) override;
+
+    // Timer 15 follows the device's module changes.
+    void timerCallback (int timerID) override;
+    static constexpr int deviceFollowTimer = 15;
+    static constexpr int deviceFollowIntervalMs = 50;
+
+    // Commands the view posts to itself.
+    static constexpr int moduleOrderCommand = 1;
+    static constexpr int presetVolumeCommand = 2;
+    static constexpr int presetSelectedCommand = 4;
+    static constexpr int presetNameCommand = 5;
+    static constexpr int presetBpmCommand = 7;
+    static constexpr int firstCtrlCommand = 98;
+    static constexpr int startUploadAllCommand = 123;
+    static constexpr int restartDeviceCommand = 269;
+    static constexpr int exportCurrentCommand = 272;
+    static constexpr int exportAllCommand = 287;
+    // What a progress window posts to its owner when it ends.
+    static constexpr int progressDoneCommand = 257;
+    static constexpr int progressCancelledCommand = 258;
+
+    // The handlers of the header, the menus and the views' reports.
+    void buttonClicked (juce::Button*) override;
+    void buttonStateChanged (juce::Button*) override {}
+    void labelTextChanged (juce::Label*) override;
+    void editorShown (juce::Label*, juce::TextEditor&) override {}
+    void editorHidden (juce::Label*, juce::TextEditor&) override {}
+    void moduleSelected (ModuleCell& cell) override;
+    void moduleSwitched (ModuleCell& cell) override;
+    void moduleEffectChanged (ModuleCell& cell) override;
+    void moduleOrderChanged (CollectionView& strip) override;
+    void effectSelected (ModuleView& view) override;
+    void effectMenuChosen (ModuleView& view, int selectedRow, int itemId) override;
+    void presetSelected (PresetInfoModel* selected) override;
+    void spareA() override {}
+    void sliderValueChanged (juce::Slider*) override {}
+    void sliderDragStarted (juce::Slider*) override {}
+    void sliderDragEnded (juce::Slider*) override;
+    void comboBoxChanged (juce::ComboBox*) override;
+    void presetModifiedChanged() override;
+    void renameClicked (juce::Component* source) override;
+    void saveClicked (juce::Component* source) override;
+    void importClicked (juce::Component* source) override;
+    void exportClicked (juce::Component* source) override;
+    void ctrlSettingsChanged() override;
+
+    // Device events.
+    void presetSelectedByDevice() override;
+    void presetNameReceived (int patch) override;
+    void presetVolumeReceived (int volume) override;
+    void presetBpmReceived() override;
+    void ctrlExpSettingReceived (int item, int value) override;
+    void moduleEffectReceived (int moduleIndex) override;
+    void globalSettingReceived (int settingId) override;
+    void presetSavedReceived (int slot) override;
+    void moduleOrderReceived() override;
+
+private:
+    void buildHeader();
+    void buildValueControls();
+    void buildViews();
+    void buildModuleRow();
+    void setUpImageButton (juce::ImageButton& button, const juce::Image& image, float over, float down);
+
+    /** The catalogue entry of the module's stored "effectCode"; null when the catalogue lacks it. */
+    AlgorithmModel* storedAlgorithmOf (const juce::String& moduleName) const;
+    /** The module at chain position 0; -1 when none is. */
+    int firstModuleInChain() const;
+    CollectionView::Positions chainPositions() const;
+    void showImportButtonsFor (const juce::String& moduleName);
+    /** The timer's step for a device effect change of the shown module. */
+    void followEffectChange (int module);
+    /** The view's preset while the preset manager still holds it (current or just replaced);
+        otherwise the reference is dropped: a device selection may replace it before the view's
+        command for that selection runs. */
+    PresetModel* livePreset();
+    void placeModuleStateButton();
+    int globalInt (const juce::String& key) const;
+    float layoutScale() const;
+    /** The module the effect list shows, as its ModuleIndex; -1 when it shows none. */
+    int listedModuleIndex() const;
+    void selectListedModuleInStrip();
+    void postDrumRefresh();
+
+    void handleTransferEnd (int commandId);
+    void finishAllPresetsUpload();
+    void tell (const juce::String& text);
+    void deleteSingleUploader() { singleUploader.reset(); }
+
+    // Owned child views first: they are destroyed last.
+    PresetControllerView ownControllerBar;
+    PresetView presetTable;
+    ChainScrollView chain;
+    ModuleView effectList;
+    NormalView parameterPanel;
+    DrumView drumView;
+
+    UpdateAllPreset uploadAll { *this };
+    std::unique_ptr<UploadOnePreset> singleUploader;
+    CTLRLTarget* footswitchPage = nullptr;
+    juce::String exportPath;
+
+    // Looks before the controls that use them.
+    NoBordsLookAndFeel popupLook;
+    VolumnLookAndFeel sliderLook;
+    DocumentWindowLook windowLook;
+    /** The combo look with the text over the box's whole width up to its arrow: the mode names
+        would wrap in the look's narrower text area. */
+    struct WorkModeComboLook : public NoBordsLookAndFeel
+    {
+        void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
+    };
+    WorkModeComboLook comboLook;
+
+    juce::Slider presetVolumeSlider, bpmSlider;
+    juce::ComboBox workModeCombo;
+    juce::ImageButton setButton { "set" }, fsButton { "fs" }, expSetButton { "exp_set" },
+        previousButton { "pre" }, nextButton { "next" }, importIrButton { "import_ir" },
+        importNamButton { "import_nam" }, stompModeButton { "Stomp_Mode" }, descriptionButton { "des" },
+        moduleStateButton { "module_state" };
+    juce::Label modeLabel, presetBpmLabel, presetVolumeLabel, nameLabel, patchLabel, moduleLabel, effectLabel;
+    juce::Slider outputVolumeSlider;
+
+    juce::Array<juce::Component::SafePointer<juce::Component>> toolWindows;
+    PresetModel* currentPreset = nullptr;
+    int transferState = idle;
+    int selectedModule = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainView)
 };

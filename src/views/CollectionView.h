@@ -46,6 +46,9 @@ public:
     /** Moves the dragged module from chain slot `from` to `to` in the current preset and reports
         the new order. */
     void moveModule (int from, int to);
+    /** The chain slot a move or drag last started from; -1 when none. */
+    int getMoveMarker() const noexcept { return dragSource; }
+    void resetMoveMarker() noexcept { dragSource = -1; }
 
     /** The cell of a ModuleIndex, or null. */
     ModuleCell* getCell (int module) const;

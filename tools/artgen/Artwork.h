@@ -34,6 +34,8 @@ void addStartScreens (ArtRegistry& registry, const ArtLook& look);
 
 /** The first-run tips laid over the main screen, in English and Chinese. */
 void addTips (ArtRegistry& registry, const ArtLook& look);
+/** The main editing screen's background and the shown module's on/off button. */
+void addMainView (ArtRegistry& registry, const ArtLook& look);
 
 inline void addAll (ArtRegistry& registry, const ArtLook& look)
 {
@@ -46,5 +48,6 @@ inline void addAll (ArtRegistry& registry, const ArtLook& look)
     addPedals (registry, look);
     addStartScreens (registry, look);
     addTips (registry, look);
+    addMainView (registry, look);
 }
 } // namespace Artwork
