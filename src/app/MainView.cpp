@@ -11,12 +11,13 @@
 #include "foundation/ResLoader.h"
 #include "foundation/Resources.h"
 #include "foundation/SharedKeys.h"
+#include "foundation/Trace.h"
 #include "model/DataManager.h"
 #include "model/PresetManager.h"
 #include "wire/DeviceCommands.h"
 #include "wire/SysExFrame.h"
 
-#include <cstdio>
+#include <string>
 
 namespace
 {
@@ -756,10 +757,13 @@ void MainView::handleCommandMessage (int commandId)
         closeToolWindows();
         const juce::MessageManagerLock lock;
         attachCurrentPreset();
-        juce::String line;
-        for (auto position : chainPositions())
-            line << "x=" << position << ",";
-        std::printf ("%s\n", line.toRawUTF8());
+        if (Trace::isOn())
+        {
+            std::string line;
+            for (auto position : chainPositions())
+                line += "x=" + std::to_string (position) + ",";
+            Trace::write (line + "\n");
+        }
         refreshAll (nullptr);
         return;
     }

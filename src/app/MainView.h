@@ -5,6 +5,7 @@
 #include "controls/NoBordsLookAndFeel.h"
 #include "controls/VolumnLookAndFeel.h"
 #include "device/dispatch/MIDIListener.h"
+#include "device/transfers/UploadOnePreset.h"
 #include "model/PresetListener.h"
 #include "views/ChainScrollView.h"
 #include "views/ChangedCTRLSettingsListener.h"
@@ -25,7 +26,6 @@
 class AlgorithmModel;
 class CTLRLTarget;
 class PresetModel;
-class UploadOnePreset;
 
 /**
     The main editing screen: the module chain strip, the effect list, the parameter panel, the preset
