@@ -52,7 +52,7 @@ bool carriesGlobalStateCommand (const juce::uint8* raw)
     return command == (juce::uint32) CMD_GLOBAL_STATE;
 }
 
-MIDIUSBFsm& link()
+MIDIUSBFsm& deviceLink()
 {
     return MIDIManager::getInstance()->getLink();
 }
@@ -641,7 +641,7 @@ void MainComponent::handleInterruption()
 
 void MainComponent::closeWhenLinkIsFree()
 {
-    if (link().getState() == LinkState::Active)
+    if (deviceLink().getState() == LinkState::Active)
     {
         juce::MessageManager::callAsync (
             [safe = SafePointer<MainComponent> (this)]
@@ -674,7 +674,7 @@ void MainComponent::closeLinkThenTell (const juce::String& text)
     MIDIManager::getInstance()->requestClose();
     // Nothing to close (searching, backing off): no dismissal is coming. Busy: it comes once the
     // running action has ended.
-    if (link().getState() != LinkState::Active)
+    if (deviceLink().getState() != LinkState::Active)
         tellNoticeAfterClose();
 }
 
