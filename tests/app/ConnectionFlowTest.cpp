@@ -52,6 +52,7 @@ void expectModelEqualsDevice (const DeviceState& device)
             ASSERT_EQ (recordOf (*model().getPreset (bank, slot)), device.banks[(size_t) bank][(size_t) slot])
                 << "bank " << bank << " slot " << slot;
     EXPECT_EQ (recordOf (*model().getCurrentPreset()), device.currentPreset) << "the current preset";
+
     auto& globals = model().globalParam;
     EXPECT_EQ (globals.getIntValue (SharedKeys::gBank), device.currentBank);
     EXPECT_EQ (globals.getIntValue (SharedKeys::gPatch), device.currentSlot);
@@ -373,4 +374,430 @@ TEST (ConnectionFlow, ABadReplyIsAskedForAgainAtTheTimeOutAndALateCopyStartsNoSe
     EXPECT_EQ (main.count (MainComponent::MSG_GLOBAL_STATE_RECEIVED), 1) << "the late copy is dropped";
     EXPECT_EQ (main.getSyncWindow(), nullptr);
     EXPECT_EQ (editor.received (CMD_CURRENT_STATE), 1) << "one sync";
+}
+
+TEST (ConnectionFlow, TheFirstSyncPlacesTheTipsByTheFirstRunMarkerAndNothingBringsThemBackOnceRemoved)
+{
+    enum class Place
+    {
+        overMainComponent,
+        overMainView,
+        notPlaced
+    };
+    struct Case
+    {
+        const char* what;
+        std::optional<juce::String> license;
+        Place place;
+    };
+    const Case cases[] = {
+        { "no marker", std::nullopt, Place::overMainComponent },
+        { "another text", juce::String ("0000"), Place::overMainView },
+        { "the marker", juce::String ("010100"), Place::notPlaced },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EditorWorld::Options options;
+        options.license = c.license;
+        EditorWorld editor (options);
+        editor.connectAndSync();
+        auto& main = editor.main();
+        auto* view = main.getMainView();
+        ASSERT_NE (view, nullptr);
+        auto& tips = main.getTipsOverlay();
+        EXPECT_EQ (storedLicense(), "010100");
+
+        switch (c.place)
+        {
+        case Place::overMainComponent:
+            EXPECT_EQ (tips.getParentComponent(), &main);
+            break;
+        case Place::overMainView:
+            EXPECT_EQ (tips.getParentComponent(), view);
+            break;
+        case Place::notPlaced:
+            EXPECT_EQ (tips.getParentComponent(), nullptr);
+            continue;
+        }
+        EXPECT_TRUE (tips.isShowing());
+        EXPECT_EQ (tips.getBounds(), juce::Rectangle<int> (0, 0, view->getWidth(), view->getHeight()));
+        EXPECT_EQ (InputDriver::componentAt (*view), &tips) << "the tips cover the main view";
+
+        // The window follows its corner: the tips keep the main view's size.
+        main.setSize (800, 544);
+        main.layoutViews();
+        EXPECT_EQ (view->getBounds(), juce::Rectangle<int> (0, 0, 800, 500));
+        EXPECT_EQ (tips.getBounds(), juce::Rectangle<int> (0, 0, 800, 500));
+
+        // Skip takes them out of the hierarchy; the next layout does not put them back.
+        tips.getParentComponent()->removeChildComponent (&tips);
+        main.setSize (1000, 636);
+        main.layoutViews();
+        editor.player.settle();
+        EXPECT_EQ (tips.getParentComponent(), nullptr);
+        EXPECT_EQ (InputDriver::componentAt (*view)->findParentComponentOfClass<DemoVersionTip>(), nullptr);
+
+        // Nor does a second sync in the same run.
+        editor.unplugUntilSearching();
+        editor.plug();
+        editor.pump();
+        EXPECT_TRUE (view->isShowing());
+        EXPECT_EQ (tips.getParentComponent(), nullptr);
+    }
+}
+
+TEST (ConnectionFlow, ADisconnectionHidesTheTipsAndTheNextSyncDoesNotShowThemAgain)
+{
+    EditorWorld editor;
+    editor.connectAndSync();
+    auto& main = editor.main();
+    auto& tips = main.getTipsOverlay();
+    ASSERT_TRUE (tips.isShowing());
+
+    editor.unplugUntilSearching();
+    EXPECT_FALSE (tips.isVisible());
+    EXPECT_FALSE (main.getMainView()->isVisible());
+    EXPECT_TRUE (main.getDisconnectedView().isShowing());
+
+    editor.plug();
+    editor.pump();
+    EXPECT_TRUE (main.getMainView()->isShowing());
+    EXPECT_FALSE (tips.isVisible());
+}
+
+TEST (ConnectionFlow, TheSyncsErrorsCloseItsWindowWithOneCancelAndSayWhatWentWrong)
+{
+    struct Case
+    {
+        int command;
+        const char* message;
+        bool linkCloses;
+    };
+    const Case cases[] = {
+        { MSG_TRANSFER_ERROR, "Request error!", false },
+        { MSG_TRANSFER_TIMEOUT, "Request timeout!", true },
+        { MSG_DEVICE_NOT_FOUND, "Device not found!", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.message);
+        RecordingModalSeam boxes;
+        EditorWorld editor;
+        holdSyncAtStep (editor.device(), 60);
+        editor.connectAndSync();
+        auto& main = editor.main();
+        ASSERT_NE (main.getSyncWindow(), nullptr);
+        ASSERT_NE (main.getSyncSequencer(), nullptr);
+
+        main.postCommandMessage (c.command);
+        editor.pump();
+        EXPECT_EQ (main.getSyncWindow(), nullptr);
+        EXPECT_EQ (main.getSyncSequencer(), nullptr);
+        EXPECT_TRUE (editor.waitForProgressWindowsToEnd());
+        EXPECT_EQ (main.count (progressCancelled), 1);
+        EXPECT_EQ (main.count (progressDone), 0);
+        ASSERT_EQ (boxes.notices.size(), 1u);
+        EXPECT_EQ (boxes.notices[0].message, c.message);
+        EXPECT_EQ (boxes.notices[0].icon, juce::MessageBoxIconType::NoIcon);
+        EXPECT_EQ (boxes.notices[0].button, "OK");
+        EXPECT_EQ (main.getMainView(), nullptr);
+        if (c.linkCloses)
+        {
+            EXPECT_EQ (editor.link().getState(), LinkState::BackOff);
+            EXPECT_TRUE (main.getDisconnectedView().isShowing());
+            EXPECT_EQ (boxes.dismissals, 1) << "the closing dismissed the boxes before the notice";
+        }
+        else
+        {
+            EXPECT_EQ (editor.link().getState(), LinkState::Idle);
+            EXPECT_TRUE (main.getConnectedView().isShowing());
+        }
+
+        // What the device answers late belongs to no sync.
+        const auto heard = editor.ports().getReceived().size();
+        editor.device().releaseHeld();
+        editor.pump();
+        EXPECT_EQ (editor.ports().getReceived().size(), heard);
+        EXPECT_EQ (main.getMainView(), nullptr);
+    }
+}
+
+TEST (ConnectionFlow, AStepTheDeviceNeverAnswersEndsInRequestTimeoutShownOverTheSearchingEditor)
+{
+    EditorWorld editor;
+    editor.device().faults().add (CMD_CURRENT_STATE, DeviceFault::silent, FaultPlan::always);
+    editor.connectAndSync();
+    auto& main = editor.main();
+    ASSERT_NE (main.getSyncWindow(), nullptr);
+
+    // The sequencer's step time-out, four times.
+    for (int expiry = 0; expiry < 4 && main.getSyncSequencer() != nullptr; ++expiry)
+    {
+        main.getSyncSequencer()->timerCallback (RequestPreset::timerId);
+        editor.pump();
+    }
+    EXPECT_EQ (main.count (MSG_TRANSFER_TIMEOUT), 1);
+    EXPECT_EQ (editor.received (CMD_CURRENT_STATE), 4);
+    EXPECT_EQ (main.getSyncWindow(), nullptr);
+    EXPECT_EQ (editor.link().getState(), LinkState::BackOff);
+    EXPECT_TRUE (editor.waitForProgressWindowsToEnd());
+
+    // The closing dismissed every modal box: the notice came after it and stays for the player.
+    auto* alert = frontAlert();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_TRUE (alert->isShowing());
+    EXPECT_TRUE (alert->getDescription().endsWith ("Request timeout!")) << alert->getDescription();
+    EXPECT_TRUE (main.getDisconnectedView().isShowing());
+
+    // The link searches again and finds the device.
+    editor.device().faults().clearAll();
+    editor.tickUntilSearching();
+    editor.tick();
+    editor.pump();
+    EXPECT_EQ (editor.received (CMD_GLOBAL_STATE), 2);
+    ASSERT_NE (InputDriver::findInModal ("OK"), nullptr);
+    editor.player.click (*InputDriver::findInModal ("OK"));
+    editor.pump();
+    EXPECT_NE (main.getMainView(), nullptr);
+}
+
+TEST (ConnectionFlow, ADeviceFirmwareThatDoesNotSuitTheProgramIsRefusedWithAWarning)
+{
+    RecordingModalSeam boxes;
+    EditorWorld editor;
+    auto record = std::make_unique<SoftwareInfo>();
+    record->version = VersionsManager::compatibilityVersion;
+    record->firmwareVersions = { "1.3" };
+    VersionsManager::getInstance()->addSoftware (std::move (record));
+
+    editor.connectAndSync();
+    auto& main = editor.main();
+    ASSERT_EQ (boxes.notices.size(), 1u);
+    EXPECT_EQ (boxes.notices[0].message, "The Strovane software version is not compatible with your device.");
+    EXPECT_EQ (boxes.notices[0].icon, juce::MessageBoxIconType::WarningIcon);
+    EXPECT_EQ (boxes.notices[0].title, "");
+    EXPECT_EQ (boxes.notices[0].button, "OK");
+    EXPECT_EQ (main.count (progressCancelled), 1);
+    EXPECT_EQ (main.getSyncWindow(), nullptr);
+    EXPECT_EQ (editor.received (CMD_CURRENT_STATE), 0) << "no sync";
+    EXPECT_TRUE (main.getConnectedView().isShowing());
+    EXPECT_EQ (main.getMainView(), nullptr);
+}
+
+TEST (ConnectionFlow, AFactoryResetReopensTheWindowAndEndsWithAFullSyncWithoutTheVersionChecks)
+{
+    RecordingModalSeam boxes;
+    EditorWorld editor;
+    editor.connectAndSync();
+    auto& main = editor.main();
+    auto* view = main.getMainView();
+    ASSERT_NE (view, nullptr);
+    ASSERT_EQ (editor.received (CMD_UPDATE_STATE), 1);
+
+    // From now on the catalogue refuses the device's firmware: a check would stop the sync.
+    auto record = std::make_unique<SoftwareInfo>();
+    record->version = VersionsManager::compatibilityVersion;
+    record->firmwareVersions = { "1.3" };
+    VersionsManager::getInstance()->addSoftware (std::move (record));
+
+    for (int figure : { 1, 50, 99, 101, 127 })
+    {
+        editor.device().reportFactoryReset (figure);
+        editor.pump();
+    }
+    EXPECT_EQ (main.count (MainComponent::MSG_FACTORY_RESET_STARTED), 0) << "other figures change nothing";
+    EXPECT_EQ (main.count (MainComponent::MSG_FACTORY_RESET_DONE), 0);
+    EXPECT_EQ (main.getSyncWindow(), nullptr);
+
+    model().getCurrentPreset()->setModified (true);
+    editor.device().reportFactoryReset (0);
+    editor.pump();
+    auto* window = main.getSyncWindow();
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getAlertWindow()->getName(), "Factory Reseting");
+    EXPECT_TRUE (window->getAlertWindow()->isCurrentlyModal());
+    EXPECT_FALSE (model().getCurrentPreset()->modified);
+    ASSERT_NE (main.getSyncSequencer(), nullptr);
+    EXPECT_FALSE (main.getSyncSequencer()->isRunning()) << "made ready, not started";
+
+    // The device comes back from its reset with other contents.
+    auto& state = editor.device().state();
+    std::swap (state.banks[0][4], state.banks[0][9]);
+    state.banks[0][4][0] = 4;
+    state.banks[0][9][0] = 9;
+    state.globals.workMode = 0;
+
+    editor.device().reportFactoryReset (100);
+    editor.pump();
+    EXPECT_EQ (main.count (progressDone), 3) << "the reset window and the second sync ended as finished";
+    EXPECT_EQ (main.count (MainComponent::MSG_GLOBAL_STATE_RECEIVED), 2);
+    EXPECT_EQ (editor.received (CMD_GLOBAL_STATE), 2);
+    EXPECT_EQ (editor.received (CMD_CURRENT_STATE), 2) << "a full second sync";
+    EXPECT_EQ (editor.received (storedRequest), 2 * 198);
+    EXPECT_TRUE (boxes.notices.empty()) << "no version check";
+    EXPECT_EQ (main.getSyncWindow(), nullptr);
+    EXPECT_EQ (main.getMainView(), view) << "the same main view";
+    EXPECT_TRUE (view->isShowing());
+    // The first sync's end, then with the main view there the reset window's end and both ends
+    // of the second sync.
+    EXPECT_EQ (editor.received (CMD_UPDATE_STATE), 4);
+    expectModelEqualsDevice (state);
+}
+
+TEST (ConnectionFlow, LosingTheDeviceDuringASyncEndsItsWindowWithOneCancelAndShowsTheDisconnectedScreen)
+{
+    for (const bool withMainView : { false, true })
+    {
+        SCOPED_TRACE (withMainView ? "the second sync" : "the first sync");
+        EditorWorld editor;
+        auto& main = editor.main();
+        if (withMainView)
+        {
+            editor.connectAndSync();
+            ASSERT_NE (main.getMainView(), nullptr);
+            editor.unplugUntilSearching();
+            ASSERT_TRUE (editor.waitForProgressWindowsToEnd());
+            main.commands.clear();
+        }
+        else
+        {
+            editor.reportCheck();
+        }
+        holdSyncAtStep (editor.device(), 60);
+        editor.plug();
+        editor.pump();
+        ASSERT_NE (main.getSyncWindow(), nullptr);
+        EXPECT_EQ (GetPresetsThread::getLiveCount(), 1);
+
+        // A question the player has not answered yet.
+        std::optional<bool> answer;
+        ModalSeam::current().ask ({ "Keep going?", "", "Yes", "No", &main },
+                                  [&answer] (bool yes) { answer = yes; });
+        editor.player.settle();
+
+        const auto heard = editor.ports().getReceived().size();
+        editor.ports().unplug();
+        editor.tick();
+        EXPECT_EQ (editor.link().getState(), LinkState::BackOff);
+        EXPECT_EQ (main.getSyncWindow(), nullptr);
+        EXPECT_EQ (main.getSyncSequencer(), nullptr);
+        EXPECT_EQ (main.getDeviceMode(), -1);
+        EXPECT_TRUE (main.getDisconnectedView().isVisible());
+        EXPECT_EQ (main.getDisconnectedView().getBounds(), main.getLocalBounds());
+        EXPECT_FALSE (main.getConnectedView().isVisible());
+        if (withMainView)
+            EXPECT_FALSE (main.getMainView()->isVisible());
+
+        EXPECT_TRUE (editor.waitForProgressWindowsToEnd());
+        EXPECT_EQ (main.count (progressCancelled), 1) << "the window ended as cancelled, once";
+        EXPECT_EQ (main.count (progressDone), 0);
+        EXPECT_EQ (answer, std::optional<bool> (false)) << "the question was dismissed";
+        EXPECT_EQ (InputDriver::currentModalComponent(), nullptr);
+        EXPECT_TRUE (main.getDisconnectedView().isShowing());
+        EXPECT_EQ (InputDriver::componentAt (main), &main.getDisconnectedView());
+
+        editor.device().releaseHeld();
+        editor.pump();
+        EXPECT_EQ (editor.ports().getReceived().size(), heard) << "nothing asks the device any more";
+    }
+}
+
+TEST (ConnectionFlow, ACloseThatReachesTheBusyLinkLeavesItClosedOnce)
+{
+    /** Asks the link to close while it is delivering the device's selection. */
+    struct CloseOnSelection : public MIDIListener
+    {
+        void presetSelectedByDevice() override { MIDIManager::getInstance()->requestClose(); }
+    };
+    for (const bool onInputThread : { false, true })
+    {
+        SCOPED_TRACE (onInputThread ? "delivered on the input thread" : "delivered on the message thread");
+        EditorWorld editor;
+        holdSyncAtStep (editor.device(), 60);
+        editor.connectAndSync();
+        auto& main = editor.main();
+        ASSERT_NE (main.getSyncWindow(), nullptr);
+
+        CloseOnSelection closer;
+        RecordingMessageListener events;
+        MIDIMSGProcess::getInstance()->addListener (&closer);
+        editor.link().addMessageListener (&events);
+
+        editor.device().selectPreset (1, 7);
+        if (onInputThread)
+            editor.pumpOnInputThread();
+        else
+            editor.pump();
+        EXPECT_TRUE (editor.waitForProgressWindowsToEnd());
+        editor.pump();
+
+        EXPECT_EQ (events.countEvents (ConnectionEvent::Interrupted), 1);
+        EXPECT_EQ (events.countEvents (ConnectionEvent::Disconnected), 1);
+        EXPECT_EQ (editor.link().getState(), LinkState::BackOff);
+        EXPECT_EQ (main.getSyncWindow(), nullptr);
+        EXPECT_EQ (main.getSyncSequencer(), nullptr);
+        EXPECT_EQ (main.count (progressCancelled), 1);
+        EXPECT_EQ (main.getDeviceMode(), -1);
+        EXPECT_TRUE (main.getDisconnectedView().isShowing());
+        EXPECT_EQ (InputDriver::currentModalComponent(), nullptr);
+
+        // Back in the search, the device is found and synced again.
+        editor.tickUntilSearching();
+        EXPECT_EQ (events.countEvents (ConnectionEvent::Disconnected), 1);
+        editor.link().removeMessageListener (&events);
+        MIDIMSGProcess::getInstance()->removeListener (&closer);
+        editor.device().releaseHeld();
+        editor.tick();
+        editor.pump();
+        EXPECT_NE (main.getMainView(), nullptr);
+    }
+}
+
+TEST (ConnectionFlow, WhatThePlayerChangesOnTheDeviceDuringTheSyncIsInTheModelAtItsEnd)
+{
+    EditorWorld editor;
+    auto& device = editor.device();
+    auto& faults = device.faults();
+    faults.add (CMD_CURRENT_STATE, DeviceFault::late);
+    editor.connectAndSync();
+    auto& main = editor.main();
+    ASSERT_NE (main.getSyncWindow(), nullptr);
+
+    const auto playThenGoOn = [&] (const std::function<void()>& changes)
+    {
+        changes();
+        editor.pump();
+        EXPECT_EQ (device.releaseHeld(), 1);
+        editor.pump();
+    };
+
+    // At the first step, after the global state was taken.
+    faults.add (storedHeader, DeviceFault::late, 1, 30);
+    playThenGoOn (
+        [&]
+        {
+            device.setGlobalValue (CMD_GLOBAL_VALUE, 0);
+            device.setDrumVolume (42);
+        });
+    // Among the bank downloads.
+    faults.add (CMD_CLONE_INFO, DeviceFault::late);
+    playThenGoOn (
+        [&]
+        {
+            device.selectPreset (1, 7);
+            device.setDrumBpm (140);
+        });
+    // After the current preset's download.
+    playThenGoOn (
+        [&]
+        {
+            device.setModuleState (ModuleIndex::AMP, 0);
+            device.setModuleParam (ModuleIndex::FX1, 1, 33.0f);
+            device.setDrumState (1);
+        });
+
+    ASSERT_NE (main.getMainView(), nullptr);
+    EXPECT_EQ (main.getSyncWindow(), nullptr);
+    expectModelEqualsDevice (device.state());
 }
