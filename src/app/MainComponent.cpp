@@ -1,10 +1,62 @@
 #include "app/MainComponent.h"
 
 #include "app/UpdateStartupCheck.h"
+#include "controls/ModalSeam.h"
 #include "device/dispatch/MIDIMSGProcess.h"
 #include "device/link/MIDIManager.h"
+#include "device/transfers/TransferMessages.h"
+#include "foundation/ConstVar.h"
+#include "foundation/DebugLog.h"
+#include "foundation/Resources.h"
+#include "foundation/SharedKeys.h"
+#include "foundation/Trace.h"
 #include "model/DataManager.h"
 #include "model/PresetManager.h"
+#include "update/VersionsManager.h"
+#include "wire/DeviceCommands.h"
+#include "wire/SysExFrame.h"
+
+#include <string>
+
+namespace
+{
+constexpr int leadingBytes = 13;        // F0, the device header and the command
+constexpr int globalStateNibbles = 152; // the 76-byte record, one nibble per byte
+constexpr int crcTrailer = 9;           // 8 CRC nibbles and F7
+constexpr int globalStateReplySize = leadingBytes + globalStateNibbles + crcTrailer;
+constexpr int commandOffset = 9;
+
+/** The first 12 bytes of the request (0 past its end), blanks after the 8th and the 12th. */
+void traceGlobalStateRequest (const juce::MidiMessage& request)
+{
+    if (! Trace::isOn())
+        return;
+    std::string line = "请求全局:";
+    const auto* raw = request.getRawData();
+    const int size = request.getRawDataSize();
+    for (int i = 0; i < 12; ++i)
+    {
+        Trace::appendHex (line, i < size ? raw[i] : 0);
+        if (i == 7 || i == 11)
+            line += ' ';
+    }
+    line += '\n';
+    Trace::write (line);
+}
+
+bool carriesGlobalStateCommand (const juce::uint8* raw)
+{
+    const juce::uint32 command = ((juce::uint32) raw[commandOffset] << 24) |
+                                 ((juce::uint32) raw[commandOffset + 1] << 16) |
+                                 ((juce::uint32) raw[commandOffset + 2] << 8) | raw[commandOffset + 3];
+    return command == (juce::uint32) CMD_GLOBAL_STATE;
+}
+
+MIDIUSBFsm& deviceLink()
+{
+    return MIDIManager::getInstance()->getLink();
+}
+} // namespace
 
 MainComponent::MainComponent()
     : MainComponent (std::make_unique<UpdateStartupCheck>())
@@ -27,6 +79,9 @@ MainComponent::MainComponent (std::unique_ptr<StartupCheck> check)
 
     // Its construction creates the dispatcher and the link, on this thread.
     firmwareUpdate = new FirmwareUpdate (*this);
+
+    // After the look, whose buttons its Skip button takes; placed only once a sync has ended.
+    tipsOverlay = std::make_unique<DemoVersionTip>();
 
     connectedView = std::make_unique<ConnectedView>();
     addAndMakeVisible (*connectedView);
@@ -53,16 +108,22 @@ MainComponent::~MainComponent()
 {
     // Stopped first, so that no report registers this component while it is being taken apart.
     updateCheck = nullptr;
+    stopTimer();
 
+    // Device events reach nothing half-destroyed from here on.
+    if (auto* dispatcher = MIDIMSGProcess::getInstanceWithoutCreating())
+        dispatcher->removeListener (this);
+
+    // A window still open would tell a component that is gone.
+    closeSyncWindow (false);
+    mainView = nullptr;
     connectedView = nullptr;
     disconnectedView = nullptr;
     // A running sequencer posts to its owner: it goes with it.
     syncSequencer = nullptr;
     if (auto* loader = firmwareUpdate.getComponent())
         delete loader;
-
-    if (auto* dispatcher = MIDIMSGProcess::getInstanceWithoutCreating())
-        dispatcher->removeListener (this);
+    tipsOverlay = nullptr;
 
     firmwareUpdate = nullptr;
     // Handing the desktop back its own look repaints the windows: this one is no longer part of them.
@@ -85,6 +146,12 @@ void MainComponent::layoutViews()
         return;
     const auto w = getWidth();
     const auto h = w * 680 / 1000 - 44;
+    if (mainView != nullptr && mainView->isVisible())
+    {
+        mainView->setBounds (0, 0, w, h);
+        tipsOverlay->setBounds (0, 0, mainView->getWidth(), mainView->getHeight());
+        return;
+    }
     if (disconnectedView->isVisible())
         disconnectedView->setSize (w, h);
     else if (connectedView->isVisible())
@@ -118,12 +185,119 @@ FirmwareUpdate* MainComponent::getFirmwareUpdate() const noexcept
     return firmwareUpdate.getComponent();
 }
 
+//==============================================================================
+// The global state
+
+void MainComponent::requestGlobalState()
+{
+    globalStateRetries = 0;
+    sendGlobalStateRequest();
+}
+
+void MainComponent::sendGlobalStateRequest()
+{
+    const auto request = DeviceCommands::globalStateRequest();
+    traceGlobalStateRequest (request);
+    globalStateAwaited = true;
+    startTimer (globalStateTimeOutMs);
+    MIDIManager::getInstance()->sendMessage (request);
+}
+
+bool MainComponent::checkGlobalStateCrc (const juce::MidiMessage& reply)
+{
+    const int size = reply.getRawDataSize();
+    if (size < leadingBytes + crcTrailer)
+        return false;
+    const auto* raw = reply.getRawData();
+    const auto computed = calcCrc32 (raw + leadingBytes, (size_t) (size - crcTrailer - leadingBytes));
+    return computed == readCrcNibbles (raw + size - crcTrailer);
+}
+
+bool MainComponent::isGoodGlobalStateReply (const juce::MidiMessage& reply)
+{
+    const int size = reply.getRawDataSize();
+    if (size < globalStateReplySize)
+        return false;
+    const auto* raw = reply.getRawData();
+    return raw[0] == 0xF0 && carriesGlobalStateCommand (raw) && checkGlobalStateCrc (reply);
+}
+
+void MainComponent::globalStateReceived (const juce::MidiMessage& message)
+{
+    const juce::MessageManagerLock screens;
+    // A copy of a reply already taken, or one nobody asked for, would overwrite what the device has
+    // reported since.
+    if (! globalStateAwaited)
+        return;
+    const juce::MidiMessage reply (message);
+    if (! isGoodGlobalStateReply (reply))
+        return;
+    stopWaitingForGlobalState();
+    PresetManager::getInstance()->parseGlobalState (reply);
+    postCommandMessage (MSG_GLOBAL_STATE_RECEIVED);
+}
+
+void MainComponent::timerCallback()
+{
+    stopTimer();
+    if (! globalStateAwaited)
+        return;
+    if (globalStateRetries >= maxGlobalStateRetries)
+    {
+        giveUpGlobalState();
+        return;
+    }
+    ++globalStateRetries;
+    sendGlobalStateRequest();
+}
+
+void MainComponent::stopWaitingForGlobalState()
+{
+    globalStateAwaited = false;
+    globalStateRetries = 0;
+    stopTimer();
+}
+
+void MainComponent::giveUpGlobalState()
+{
+    stopWaitingForGlobalState();
+    closeSyncWindow (true);
+    stopPresetSync();
+    closeLinkThenTell ("Request error!");
+    closeToolWindows();
+}
+
+bool MainComponent::checkSoftwareCompatibility()
+{
+    const auto version = ConstVar::formatFirmwareVersion (PresetManager::getInstance()->firmwareVersion);
+    if (VersionsManager::getInstance()->isFirmwareSupported (version))
+        return true;
+    tell ("The TK-370 software version is not compatible with your device.",
+          juce::MessageBoxIconType::WarningIcon);
+    postCommandMessage (GetPresetsThread::MSG_PROGRESS_CANCELLED);
+    return false;
+}
+
+bool MainComponent::checkFirmwareVersion()
+{
+    return checkSoftwareCompatibility();
+}
+
+//==============================================================================
+// Command messages
+
 void MainComponent::handleCommandMessage (int commandId)
 {
     switch (commandId)
     {
     case MSG_SHOW_CONNECTED:
         showConnectedScreen();
+        return;
+    case MSG_FACTORY_RESET_STARTED:
+        startFactoryReset();
+        return;
+    case MSG_FACTORY_RESET_DONE:
+        finishFactoryReset();
         return;
     default:
         break;
@@ -137,7 +311,52 @@ void MainComponent::handleCommandMessage (int commandId)
 
 void MainComponent::handleSyncCommand (int commandId)
 {
-    juce::ignoreUnused (commandId);
+    switch (commandId)
+    {
+    case MSG_REQUEST_GLOBAL_STATE:
+        connectedView->getUpdateButton().setVisible (false);
+        requestGlobalState();
+        break;
+    case MSG_GLOBAL_STATE_RECEIVED:
+        if (factoryResetDone)
+        {
+            factoryResetDone = false;
+            if (syncWindow == nullptr)
+                startSync();
+            break;
+        }
+        if (checkFirmwareVersion() && checkSoftwareCompatibility())
+            startSync();
+        break;
+    case MSG_PROGRESS:
+        showProgress();
+        break;
+    case MSG_TRANSFER_DONE:
+        // An end that comes once its sync is gone is stale.
+        if (syncSequencer != nullptr)
+            endSync();
+        break;
+    case GetPresetsThread::MSG_PROGRESS_DONE:
+        showEditor();
+        break;
+    case GetPresetsThread::MSG_PROGRESS_CANCELLED:
+        closeSyncWindow (false);
+        stopPresetSync();
+        break;
+    case MSG_ABORT:
+        startPresetSync();
+        break;
+    case MSG_TRANSFER_ERROR:
+        endSyncWithError (commandId);
+        break;
+    case MSG_TRANSFER_TIMEOUT:
+    case MSG_DEVICE_NOT_FOUND:
+        if (syncSequencer != nullptr)
+            endSyncWithError (commandId);
+        break;
+    default:
+        break;
+    }
 }
 
 void MainComponent::handleFirmwareCommand (int commandId)
@@ -145,22 +364,216 @@ void MainComponent::handleFirmwareCommand (int commandId)
     juce::ignoreUnused (commandId);
 }
 
+//==============================================================================
+// The sync
+
+void MainComponent::openSyncWindow (const juce::String& title)
+{
+    syncWindow = new GetPresetsThread (this, title, {});
+    syncWindow->launchThread (juce::Thread::Priority::normal);
+}
+
+void MainComponent::closeSyncWindow (bool postCancelled)
+{
+    if (syncWindow == nullptr)
+        return;
+    if (postCancelled)
+        postCommandMessage (GetPresetsThread::MSG_PROGRESS_CANCELLED);
+    delete std::exchange (syncWindow, nullptr);
+}
+
+void MainComponent::startSync()
+{
+    // A second good reply while a sync runs starts nothing.
+    if (syncWindow != nullptr)
+        return;
+    openSyncWindow (TRANS ("Updating..."));
+    startPresetSync();
+    // Its first 242 asks for step 0: one path for every step.
+    syncSequencer->start();
+}
+
+void MainComponent::showProgress()
+{
+    if (syncSequencer == nullptr)
+        return;
+    if (syncWindow != nullptr)
+    {
+        syncWindow->current = syncSequencer->step;
+        syncWindow->fraction = (float) syncSequencer->progress;
+    }
+    syncSequencer->requestNextStep();
+}
+
+void MainComponent::endSync()
+{
+    if (syncWindow != nullptr)
+    {
+        postCommandMessage (GetPresetsThread::MSG_PROGRESS_DONE);
+        delete std::exchange (syncWindow, nullptr);
+    }
+    stopPresetSync();
+    MIDIManager::getInstance()->sendRequest (CMD_UPDATE_STATE, {}, 0);
+    if (mainView != nullptr)
+    {
+        mainView->refreshAll();
+        mainView->updateWorkModeCombo();
+    }
+}
+
+void MainComponent::showEditor()
+{
+    // Every end that tells 257 has nulled the window already; one opened since stays.
+    if (mainView == nullptr)
+    {
+        mainView = std::make_unique<MainView>();
+        addAndMakeVisible (*mainView);
+    }
+    else
+    {
+        MIDIManager::getInstance()->sendRequest (CMD_UPDATE_STATE, {}, 0);
+    }
+    stopPresetSync();
+    placeTipsOverlay();
+
+    connectedView->setVisible (false);
+    disconnectedView->setVisible (false);
+    mainView->setVisible (true);
+    mainView->refreshAll();
+    mainView->updateWorkModeCombo();
+    layoutViews();
+
+    if (getParentComponent() != nullptr)
+        getTopLevelComponent()->setTopLeftPosition (mainWindowX, mainWindowY);
+    tipsOverlay->setBounds (0, 0, mainView->getWidth(), mainView->getHeight());
+}
+
+void MainComponent::placeTipsOverlay()
+{
+    auto settings = openSettings();
+    auto* store = settings->getUserSettings();
+    const auto marker = store != nullptr ? store->getValue (SharedKeys::license, {}) : juce::String();
+    if (marker == SharedKeys::licenseTipsShown)
+        return;
+
+    // Written before the tips show: neither a crash nor Skip brings them back at the next start.
+    if (store != nullptr)
+    {
+        store->setValue (SharedKeys::license, SharedKeys::licenseTipsShown);
+        if (! store->saveIfNeeded())
+            DebugLog::getInstance().logInfo (
+                "The first-run marker could not be written to the settings file.");
+    }
+    tipsOverlay->setBounds (0, 0, mainView->getWidth(), mainView->getHeight());
+    if (marker.isEmpty())
+        addAndMakeVisible (*tipsOverlay);
+    else
+        mainView->addAndMakeVisible (*tipsOverlay);
+}
+
+void MainComponent::endSyncWithError (int commandId)
+{
+    if (commandId == MSG_DEVICE_NOT_FOUND)
+    {
+        // Ends as cancelled: it posts 258 itself.
+        if (auto* window = std::exchange (syncWindow, nullptr))
+            window->threadComplete (true);
+    }
+    else
+    {
+        closeSyncWindow (true);
+    }
+    stopPresetSync();
+
+    if (commandId == MSG_TRANSFER_TIMEOUT)
+        closeLinkThenTell ("Request timeout!");
+    else
+        tell (commandId == MSG_TRANSFER_ERROR ? "Request error!" : "Device not found!");
+    closeToolWindows();
+}
+
+void MainComponent::closeToolWindows()
+{
+    if (mainView != nullptr)
+        mainView->closeToolWindows();
+}
+
+//==============================================================================
+// Factory reset
+
+void MainComponent::startFactoryReset()
+{
+    closeToolWindows();
+    PresetManager::getInstance()->getCurrentPreset()->setModified (false);
+    startPresetSync();
+    closeSyncWindow (false);
+    openSyncWindow (TRANS ("Factory Reseting"));
+}
+
+void MainComponent::finishFactoryReset()
+{
+    factoryResetDone = true;
+    // Ends as finished: it posts 257, which shows the editor.
+    if (auto* window = std::exchange (syncWindow, nullptr))
+        window->threadComplete (false);
+    requestGlobalState();
+}
+
+//==============================================================================
+// Device events
+
 void MainComponent::deviceConnected()
 {
     if (! connectedShown.exchange (true))
         postCommandMessage (MSG_SHOW_CONNECTED);
 }
 
+void MainComponent::deviceModeReceived (int mode)
+{
+    // Other values are no mode: nothing changes.
+    if (mode != 0 && mode != 1)
+        return;
+    if (deviceMode == 1 && mode == 1)
+        return;
+    deviceMode = mode;
+    if (mode == 1)
+        postCommandMessage (MSG_REQUEST_GLOBAL_STATE);
+}
+
+void MainComponent::updateStateReceived (int pending)
+{
+    juce::ignoreUnused (pending);
+}
+
+void MainComponent::factoryResetProgress (int percent)
+{
+    if (percent == 0)
+        postCommandMessage (MSG_FACTORY_RESET_STARTED);
+    else if (percent == 100)
+        postCommandMessage (MSG_FACTORY_RESET_DONE);
+}
+
 void MainComponent::deviceDisconnected()
+{
+    withScreens ([this] { handleDisconnection(); });
+}
+
+void MainComponent::linkInterrupted()
+{
+    withScreens ([this] { handleInterruption(); });
+}
+
+template <typename Work>
+void MainComponent::withScreens (Work&& work)
 {
     if (juce::MessageManager::getInstance()->isThisTheMessageThread())
     {
-        showDisconnectedScreen();
+        work();
         return;
     }
     const juce::MessageManagerLock screens;
     if (screens.lockWasGained())
-        showDisconnectedScreen();
+        work();
 }
 
 void MainComponent::showConnectedScreen()
@@ -178,4 +591,107 @@ void MainComponent::showDisconnectedScreen()
     disconnectedView->setVisible (true);
     disconnectedView->setBounds (0, 0, getWidth(), getHeight());
     deviceMode = -1;
+}
+
+void MainComponent::leaveDeviceScreens()
+{
+    showDisconnectedScreen();
+    stopWaitingForGlobalState();
+    if (mainView != nullptr)
+    {
+        mainView->closeToolWindows();
+        mainView->setVisible (false);
+    }
+    if (tipsOverlay->isVisible())
+        tipsOverlay->setVisible (false);
+}
+
+void MainComponent::dismissEveryModal()
+{
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    ModalSeam::current().dismissAll();
+}
+
+void MainComponent::handleDisconnection()
+{
+    leaveDeviceScreens();
+    // Left to end themselves as cancelled once their modal state is gone, each telling 258.
+    syncWindow = nullptr;
+    stopPresetSync();
+    dismissEveryModal();
+    // In the link's back-off, which it is in now, this has no effect.
+    MIDIManager::getInstance()->requestClose();
+    tellNoticeAfterClose();
+}
+
+void MainComponent::handleInterruption()
+{
+    leaveDeviceScreens();
+    closeSyncWindow (true);
+    stopPresetSync();
+    dismissEveryModal();
+    // Not from here: the busy link answers a close request with this same notification.
+    juce::MessageManager::callAsync (
+        [safe = SafePointer<MainComponent> (this)]
+        {
+            if (safe != nullptr)
+                safe->closeWhenLinkIsFree();
+        });
+}
+
+void MainComponent::closeWhenLinkIsFree()
+{
+    if (deviceLink().getState() == LinkState::Active)
+    {
+        juce::MessageManager::callAsync (
+            [safe = SafePointer<MainComponent> (this)]
+            {
+                if (safe != nullptr)
+                    safe->closeWhenLinkIsFree();
+            });
+        return;
+    }
+    MIDIManager::getInstance()->requestClose();
+}
+
+//==============================================================================
+// Notices
+
+void MainComponent::tell (const juce::String& text, juce::MessageBoxIconType icon)
+{
+    ModalSeam::Notice notice;
+    notice.icon = icon;
+    notice.message = juce::translate (text);
+    notice.button = TRANS ("OK");
+    notice.parent = this;
+    ModalSeam::current().tell (notice);
+}
+
+void MainComponent::closeLinkThenTell (const juce::String& text)
+{
+    // Closing dismisses every modal box: the notice comes after it.
+    noticeAfterClose = text;
+    MIDIManager::getInstance()->requestClose();
+    // Nothing to close (searching, backing off): no dismissal is coming. Busy: it comes once the
+    // running action has ended.
+    if (deviceLink().getState() != LinkState::Active)
+        tellNoticeAfterClose();
+}
+
+void MainComponent::tellNoticeAfterClose()
+{
+    if (noticeAfterClose.isEmpty())
+        return;
+    const auto text = std::exchange (noticeAfterClose, {});
+    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+    {
+        tell (text);
+        return;
+    }
+    juce::MessageManager::callAsync (
+        [safe = SafePointer<MainComponent> (this), text]
+        {
+            if (safe != nullptr)
+                safe->tell (text);
+        });
 }
