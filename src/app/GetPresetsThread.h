@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/transfers/TransferMessages.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
@@ -16,8 +18,6 @@
 class GetPresetsThread : public juce::ThreadWithProgressWindow
 {
 public:
-    static constexpr int MSG_PROGRESS_DONE = 257;
-    static constexpr int MSG_PROGRESS_CANCELLED = 258;
     static constexpr int pollPeriodMs = 10;
     static constexpr int stopTimeOutMs = 10000;
 

@@ -274,7 +274,7 @@ bool MainComponent::checkSoftwareCompatibility()
         return true;
     tell ("The TK-370 software version is not compatible with your device.",
           juce::MessageBoxIconType::WarningIcon);
-    postCommandMessage (GetPresetsThread::MSG_PROGRESS_CANCELLED);
+    postCommandMessage (MSG_PROGRESS_CANCELLED);
     return false;
 }
 
@@ -336,10 +336,10 @@ void MainComponent::handleSyncCommand (int commandId)
         if (syncSequencer != nullptr)
             endSync();
         break;
-    case GetPresetsThread::MSG_PROGRESS_DONE:
+    case MSG_PROGRESS_DONE:
         showEditor();
         break;
-    case GetPresetsThread::MSG_PROGRESS_CANCELLED:
+    case MSG_PROGRESS_CANCELLED:
         closeSyncWindow (false);
         stopPresetSync();
         break;
@@ -378,7 +378,7 @@ void MainComponent::closeSyncWindow (bool postCancelled)
     if (syncWindow == nullptr)
         return;
     if (postCancelled)
-        postCommandMessage (GetPresetsThread::MSG_PROGRESS_CANCELLED);
+        postCommandMessage (MSG_PROGRESS_CANCELLED);
     delete std::exchange (syncWindow, nullptr);
 }
 
@@ -409,7 +409,7 @@ void MainComponent::endSync()
 {
     if (syncWindow != nullptr)
     {
-        postCommandMessage (GetPresetsThread::MSG_PROGRESS_DONE);
+        postCommandMessage (MSG_PROGRESS_DONE);
         delete std::exchange (syncWindow, nullptr);
     }
     stopPresetSync();

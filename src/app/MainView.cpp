@@ -815,12 +815,12 @@ void MainView::handleTransferEnd (int commandId)
     switch (commandId)
     {
     case MSG_ABORT:
-    case progressCancelledCommand:
+    case MSG_PROGRESS_CANCELLED:
         if (transferState == uploadingAll)
             uploadAll.reset();
         transferState = idle;
         return;
-    case progressDoneCommand:
+    case MSG_PROGRESS_DONE:
         if (transferState == uploadingOne)
             deleteSingleUploader();
         else if (transferState == uploadingAll)

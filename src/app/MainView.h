@@ -135,8 +135,6 @@ public:
     static constexpr int exportCurrentCommand = 272;
     static constexpr int exportAllCommand = 287;
     // What a progress window posts to its owner when it ends.
-    static constexpr int progressDoneCommand = 257;
-    static constexpr int progressCancelledCommand = 258;
 
     // The handlers of the header, the menus and the views' reports.
     void buttonClicked (juce::Button*) override;

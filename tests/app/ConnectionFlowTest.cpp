@@ -24,8 +24,8 @@ using namespace TransferStageCodes;
 
 namespace
 {
-constexpr int progressDone = GetPresetsThread::MSG_PROGRESS_DONE;
-constexpr int progressCancelled = GetPresetsThread::MSG_PROGRESS_CANCELLED;
+constexpr int progressDone = MSG_PROGRESS_DONE;
+constexpr int progressCancelled = MSG_PROGRESS_CANCELLED;
 
 PresetManager& model()
 {

@@ -18,6 +18,10 @@ constexpr int MSG_TRANSFER_ERROR = 260;
 constexpr int MSG_TRANSFER_TIMEOUT = 261;
 constexpr int MSG_DEVICE_NOT_FOUND = 262;
 
+// Progress windows, to their owner as they end.
+constexpr int MSG_PROGRESS_DONE = 257;
+constexpr int MSG_PROGRESS_CANCELLED = 258;
+
 // Preset download.
 constexpr int MSG_DOWNLOAD_RESEND = 273;
 constexpr int MSG_DOWNLOAD_HEADER_OK = 274;
