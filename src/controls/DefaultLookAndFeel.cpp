@@ -119,6 +119,34 @@ void DefaultLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& 
                                              shouldDrawButtonAsDown);
 }
 
+void DefaultLookAndFeel::drawProgressBar (juce::Graphics& g, juce::ProgressBar& bar, int width, int height,
+                                          double progress, const juce::String& textToShow)
+{
+    // The framework sets the text in a mix of the bar's two colours, which reads on neither.
+    if (width == height || textToShow.isEmpty())
+    {
+        LookAndFeel_V4::drawProgressBar (g, bar, width, height, progress, textToShow);
+        return;
+    }
+    {
+        const juce::Graphics::ScopedSaveState barOnly (g);
+        LookAndFeel_V4::drawProgressBar (g, bar, width, height, progress, {});
+    }
+    const bool hasPosition = progress >= 0.0 && progress <= 1.0;
+    const juce::Rectangle<int> filled (0, 0, hasPosition ? juce::roundToInt (width * progress) : 0, height);
+    g.setFont ((float) height * 0.6f);
+    {
+        const juce::Graphics::ScopedSaveState overFilled (g);
+        g.reduceClipRegion (filled);
+        g.setColour (bar.findColour (juce::ProgressBar::backgroundColourId));
+        g.drawText (textToShow, 0, 0, width, height, juce::Justification::centred, false);
+    }
+    const juce::Graphics::ScopedSaveState overEmpty (g);
+    g.excludeClipRegion (filled);
+    g.setColour (juce::Colours::white);
+    g.drawText (textToShow, 0, 0, width, height, juce::Justification::centred, false);
+}
+
 juce::Font DefaultLookAndFeel::getAlertWindowTitleFont()
 {
     return juce::Font (20.0f);
