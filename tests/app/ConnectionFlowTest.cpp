@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace TransferStageCodes;
 
 namespace
@@ -430,13 +432,20 @@ TEST (ConnectionFlow, TheFirstSyncPlacesTheTipsByTheFirstRunMarkerAndNothingBrin
         EXPECT_EQ (view->getBounds(), juce::Rectangle<int> (0, 0, 800, 500));
         EXPECT_EQ (tips.getBounds(), juce::Rectangle<int> (0, 0, 800, 500));
 
-        // Skip takes them out of the hierarchy; the next layout does not put them back.
-        tips.getParentComponent()->removeChildComponent (&tips);
+        // The player presses Skip; resizing the window afterwards does not bring them back.
+        editor.player.click (tips.getSkipButton());
+        EXPECT_EQ (tips.getParentComponent(), nullptr);
         main.setSize (1000, 636);
         main.layoutViews();
+        main.repaint();
         editor.player.settle();
         EXPECT_EQ (tips.getParentComponent(), nullptr);
-        EXPECT_EQ (InputDriver::componentAt (*view)->findParentComponentOfClass<DemoVersionTip>(), nullptr);
+        EXPECT_FALSE (tips.isShowing());
+        for (const auto spot : { view->getLocalBounds().getCentre(),
+                                 view->getLocalBounds().getTopLeft() + juce::Point<int> (10, 10) })
+            EXPECT_EQ (InputDriver::componentAt (*view, spot.toFloat())
+                           ->findParentComponentOfClass<DemoVersionTip>(),
+                       nullptr);
 
         // Nor does a second sync in the same run.
         editor.unplugUntilSearching();
@@ -464,6 +473,69 @@ TEST (ConnectionFlow, ADisconnectionHidesTheTipsAndTheNextSyncDoesNotShowThemAga
     editor.pump();
     EXPECT_TRUE (main.getMainView()->isShowing());
     EXPECT_FALSE (tips.isVisible());
+}
+
+TEST (ConnectionFlow, TheToolWindowsCloseWhenTheSyncFailsTheDeviceResetsOrGoesAway)
+{
+    struct Case
+    {
+        const char* what;
+        /** The main view is there, hidden, under a second sync held part-way. */
+        bool duringASecondSync;
+        std::function<void (EditorWorld&)> happen;
+    };
+    const auto posted = [] (int command)
+    { return [command] (EditorWorld& editor) { editor.main().postCommandMessage (command); }; };
+    const Case cases[] = {
+        { "260 request error", true, posted (MSG_TRANSFER_ERROR) },
+        { "261 request timeout", true, posted (MSG_TRANSFER_TIMEOUT) },
+        { "262 device not found", true, posted (MSG_DEVICE_NOT_FOUND) },
+        { "285 a factory reset starts", false,
+          [] (EditorWorld& editor) { editor.device().reportFactoryReset (0); } },
+        { "the device is unplugged", false,
+          [] (EditorWorld& editor)
+          {
+              editor.ports().unplug();
+              editor.tick();
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        RecordingModalSeam boxes;
+        EditorWorld editor;
+        editor.connectAndSync();
+        auto& main = editor.main();
+        auto* view = main.getMainView();
+        ASSERT_NE (view, nullptr);
+        if (c.duringASecondSync)
+        {
+            editor.unplugUntilSearching();
+            ASSERT_TRUE (editor.waitForProgressWindowsToEnd());
+            holdSyncAtStep (editor.device(), 60);
+            editor.plug();
+            editor.pump();
+            ASSERT_NE (main.getSyncWindow(), nullptr);
+            ASSERT_EQ (main.getMainView(), view);
+        }
+
+        // A plain tool window on the desktop, as the view's menus open them.
+        auto* tool =
+            new juce::DocumentWindow ("Tool", juce::Colours::darkgrey, juce::DocumentWindow::closeButton);
+        juce::Component::SafePointer<juce::Component> toolWindow (tool);
+        tool->setSize (300, 200);
+        tool->setVisible (true);
+        view->addToolWindow (tool);
+        ASSERT_EQ (view->getToolWindowCount(), 1);
+
+        c.happen (editor);
+        editor.pump();
+        EXPECT_EQ (toolWindow.getComponent(), nullptr) << "the tool window was closed";
+        EXPECT_EQ (view->getToolWindowCount(), 0);
+        delete toolWindow.getComponent();
+        editor.device().releaseHeld();
+        editor.pump();
+    }
 }
 
 TEST (ConnectionFlow, TheSyncsErrorsCloseItsWindowWithOneCancelAndSayWhatWentWrong)

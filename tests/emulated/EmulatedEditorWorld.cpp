@@ -8,6 +8,7 @@ EmulatedEditorWorld::EmulatedEditorWorld()
 EmulatedEditorWorld::~EmulatedEditorWorld()
 {
     stopTimer();
+    cancelPendingUpdate();
     // The behaviour answers through the device: it goes first.
     whole = nullptr;
 }
@@ -20,9 +21,25 @@ void EmulatedEditorWorld::startDelivering()
 void EmulatedEditorWorld::stopDelivering()
 {
     stopTimer();
+    cancelPendingUpdate();
 }
 
 void EmulatedEditorWorld::timerCallback()
 {
-    delivered += startup.device->pumpReplies();
+    deliver();
+}
+
+void EmulatedEditorWorld::handleAsyncUpdate()
+{
+    if (isTimerRunning())
+        deliver();
+}
+
+void EmulatedEditorWorld::deliver()
+{
+    const int count = startup.device->pumpReplies();
+    delivered += count;
+    // Posted after the messages the replies caused: the device's next answer is there by then.
+    if (count > 0)
+        triggerAsyncUpdate();
 }

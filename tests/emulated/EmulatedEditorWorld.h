@@ -11,11 +11,14 @@
     The emulated device in this process, as a program meets it: the in-memory MIDI ports installed
     before the link exists (the link and the dispatcher are made afresh and deleted again with it),
     the whole device answering from its own state, unplugged at first, and a timer on the message
-    thread that delivers its replies to the link as the MIDI input would.
+    thread that delivers its replies to the link as the MIDI input would. While the device is
+    answering, each delivery is followed by another as soon as the messages it caused have run:
+    a sync of a few thousand exchanges takes about as long as with the device itself, not a timer
+    period per exchange.
 
     Made before the main component and deleted after it. Message thread only.
 */
-class EmulatedEditorWorld : private juce::Timer
+class EmulatedEditorWorld : private juce::Timer, private juce::AsyncUpdater
 {
 public:
     EmulatedEditorWorld();
@@ -35,6 +38,8 @@ public:
 
 private:
     void timerCallback() override;
+    void handleAsyncUpdate() override;
+    void deliver();
 
     StartupWorld startup;
     std::unique_ptr<DeviceBehaviour> whole;

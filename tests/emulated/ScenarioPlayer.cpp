@@ -1,5 +1,10 @@
 #include "emulated/ScenarioPlayer.h"
 
+#include "foundation/ModuleIndex.h"
+#include "model/AlgorithmModel.h"
+#include "model/DataManager.h"
+#include "support/DevicePresetRecord.h"
+
 #include <cstdio>
 
 ScenarioPlayer::ScenarioPlayer (EmulatedEditorWorld& worldToUse, std::vector<ScenarioStep> stepsToPlay,
@@ -58,6 +63,7 @@ void ScenarioPlayer::play (const ScenarioStep& step)
         break;
     case Kind::changeEffect:
         behaviour.setModuleEffect (step.first, step.code);
+        reportParameters (step.first, step.code);
         break;
     case Kind::changeParameter:
         behaviour.setModuleParam (step.first, step.second, step.value);
@@ -72,5 +78,25 @@ void ScenarioPlayer::play (const ScenarioStep& step)
         if (onQuit)
             onQuit();
         break;
+    }
+}
+
+void ScenarioPlayer::reportParameters (int moduleIndex, juce::uint32 effectCode)
+{
+    // As the device does once it has loaded an effect: the editor has reset the effect's parameters
+    // and waits for their values. Unsent, the editor would show the reset values until the next
+    // sync brought the device's.
+    auto* algorithm =
+        DataManager::getInstance()->findAlgorithmByCode (moduleNameAt (moduleIndex), (int) effectCode);
+    if (algorithm == nullptr)
+        return;
+    auto& behaviour = world.behaviour();
+    for (const auto id : algorithm->paramIds)
+    {
+        if (! juce::isPositiveAndBelow (id, DevicePresetRecord::paramsPerModule))
+            continue;
+        const auto value = DevicePresetRecord::readFloat (
+            behaviour.state().currentPreset, DevicePresetRecord::paramOffset + 60 * moduleIndex + 4 * id);
+        behaviour.setModuleParam (moduleIndex, id, value);
     }
 }

@@ -28,6 +28,7 @@ public:
 private:
     void timerCallback() override;
     void play (const ScenarioStep& step);
+    void reportParameters (int moduleIndex, juce::uint32 effectCode);
 
     EmulatedEditorWorld& world;
     std::vector<ScenarioStep> steps;

@@ -26,17 +26,21 @@ struct Text
     juce::String in (bool chinese_) const { return juce::String::fromUTF8 (chinese_ ? chinese : english); }
 };
 
-// The areas of the main screen the tips point at, where the main view lays them out.
+// The areas of the main screen the tips point at. The main view scales its layout by width / 1000
+// but keeps some distances unscaled, and its height is not in proportion to its width, so the
+// stretched picture meets it at slightly different heights at each size: every area holds its
+// component at both scale 1.0 and 0.8, with the gaps between the areas kept open.
 const Rectangle<float> drumStrip { 232.0f, 10.0f, 486.0f, 40.0f };
 const Rectangle<float> menuButton { 942.0f, 10.0f, 40.0f, 40.0f };
-const Rectangle<float> presetTable { 3.0f, 70.0f, 204.0f, 553.0f };
-const Rectangle<float> chainStrip { 230.0f, 125.0f, 766.0f, 144.0f };
-const Rectangle<float> effectList { 232.0f, 277.0f, 145.0f, 350.0f };
-const Rectangle<float> parameterPanel { 383.0f, 277.0f, 595.0f, 350.0f };
+const Rectangle<float> presetTable { 2.0f, 68.0f, 209.0f, 561.0f };
+const Rectangle<float> chainStrip { 228.0f, 124.0f, 769.0f, 147.0f };
+const Rectangle<float> effectList { 230.0f, 279.0f, 148.0f, 353.0f };
+const Rectangle<float> parameterPanel { 383.0f, 279.0f, 595.0f, 353.0f };
 
-// Inside the chain strip: the first cell's power button and the icons of cells 2 and 4.
-const Rectangle<float> firstPowerButton { 236.0f, 130.0f, 78.0f, 30.0f };
-const Point<float> dragFrom { 445.0f, 196.0f }, dragTo { 615.0f, 196.0f };
+// Inside the chain strip: the first cell's power icon and the icons of cells 2 and 4.
+const Point<float> firstPowerIcon { 265.0f, 153.0f };
+constexpr float powerRingRadius = 15.0f;
+const Point<float> dragFrom { 445.0f, 196.0f }, dragTo { 613.0f, 196.0f };
 
 struct Callout
 {
@@ -197,11 +201,14 @@ void drawChainHints (const ArtLook& look, Graphics& g, bool chinese)
 {
     const Colour accent (ArtLook::gold);
 
-    // The first cell's power button, ringed, with its tag below the ring's corner.
+    // The first cell's power icon, ringed, with its tag beside the ring.
+    const auto ring =
+        Rectangle<float> (2.0f * powerRingRadius, 2.0f * powerRingRadius).withCentre (firstPowerIcon);
+    g.setColour (juce::Colours::black.withAlpha (0.55f));
+    g.drawEllipse (ring, 4.0f);
     g.setColour (accent);
-    g.drawRoundedRectangle (firstPowerButton, 5.0f, 2.0f);
-    drawTag (look, g, clickTag.in (chinese),
-             { firstPowerButton.getRight() + 4.0f, firstPowerButton.getBottom() + 6.0f });
+    g.drawEllipse (ring, 2.0f);
+    drawTag (look, g, clickTag.in (chinese), { ring.getRight() + 26.0f, ring.getBottom() + 1.0f });
 
     // A module dragged two places along the chain, over the icons.
     Path arc;
@@ -221,13 +228,15 @@ void drawChainHints (const ArtLook& look, Graphics& g, bool chinese)
 
 void drawHeading (const ArtLook& look, Graphics& g, bool chinese)
 {
-    const Rectangle<float> band { 392.0f, 492.0f, 216.0f, 52.0f };
+    // Above Skip and below the panel's last row at both sizes: Skip keeps its place in pixels from the
+    // bottom edge while the picture shrinks.
+    const Rectangle<float> band { 392.0f, 494.0f, 216.0f, 44.0f };
     g.setColour (Colour (0xe61e1e21));
     g.fillRoundedRectangle (band, 8.0f);
-    look.drawCaption (g, heading.in (chinese), band.withHeight (28.0f).translated (0.0f, 4.0f), 20.0f, true,
+    look.drawCaption (g, heading.in (chinese), band.withHeight (24.0f).translated (0.0f, 3.0f), 20.0f, true,
                       juce::Colours::white);
     look.drawCaption (g, headingNote.in (chinese),
-                      band.withTrimmedTop (30.0f).reduced (8.0f, 0.0f).withHeight (16.0f), 12.5f, false,
+                      band.withTrimmedTop (26.0f).reduced (8.0f, 0.0f).withHeight (15.0f), 12.5f, false,
                       Colour (0xffcfcfcf));
 }
 
