@@ -693,8 +693,11 @@ void MainView::presetNameReceived (int patch)
 
 void MainView::presetVolumeReceived (int volume)
 {
-    if (auto* preset = livePreset())
-        preset->setIntValue (SharedKeys::ppVolume, volume);
+    // A selection on the device may have come since the view last took its preset: the volume is
+    // the one of the preset the device holds now.
+    attachCurrentPreset();
+    if (currentPreset != nullptr)
+        currentPreset->setIntValue (SharedKeys::ppVolume, volume);
     postCommandMessage (presetVolumeCommand);
 }
 
@@ -756,6 +759,10 @@ void MainView::handleCommandMessage (int commandId)
     {
         closeToolWindows();
         const juce::MessageManagerLock lock;
+        // The dispatcher tells this view before its table. A table still on the old row would take
+        // the refresh below for a selection of its own: ask to save what the device edited since,
+        // then select the preset again in place of the one the device holds.
+        presetTable.handleCommandMessage (PresetView::presetSelectedByDeviceCommand);
         attachCurrentPreset();
         if (Trace::isOn())
         {

@@ -8,6 +8,7 @@
 #include "foundation/SharedKeys.h"
 #include "model/DataManager.h"
 #include "model/PresetManager.h"
+#include "model/ValueText.h"
 #include "support/ApplicationLook.h"
 #include "support/DevicePresetRecord.h"
 #include "support/ExpectedFrames.h"
@@ -597,6 +598,44 @@ TEST_F (MainViewScreen, DeviceEventsReachTheView)
     whole().setModuleEffect (ModuleIndex::EQ, (juce::uint32) otherCodeOf ("EQ"));
     exchange();
     EXPECT_TRUE (view->getStrip().getCell (ModuleIndex::EQ)->isSelected());
+}
+
+TEST_F (MainViewScreen, AnEditOnTheDeviceRightAfterItsSelectionStaysInTheSelectedPresetWithoutAQuestion)
+{
+    // The edit reaches the editor before the view's command for the selection runs.
+    struct Case
+    {
+        const char* what;
+        int slot;
+        std::function<void()> edit;
+        std::function<bool()> kept;
+    };
+    const Case cases[] = {
+        { "the preset volume", 7, [this] { whole().setPresetVolume (42); },
+          [this] { return preset().getIntValue (SharedKeys::ppVolume) == 42; } },
+        { "a parameter", 11, [this] { whole().setModuleParam (ModuleIndex::AMP, 1, 21.0f); },
+          [this]
+          {
+              return ValueText::toFloat (
+                         preset().getModuleTree ("AMP")[SharedKeys::paramKey (1)].toString()) == 21.0f;
+          } },
+        { "the preset tempo", 3, [this] { whole().setPresetBpm (97); },
+          [this] { return preset().getIntValue (SharedKeys::ppBPM) == 97; } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        whole().selectPreset (0, c.slot);
+        c.edit();
+        settle();
+        EXPECT_TRUE (boxes->questions.empty()) << "the selection is the device's, not the table's";
+        EXPECT_TRUE (c.kept());
+        EXPECT_EQ (view->getCurrentPreset(), model().getCurrentPreset());
+        EXPECT_EQ (preset().getIntValue (SharedKeys::ppID), c.slot);
+        EXPECT_EQ (view->getPresetTable().getSelectedRecord()->patchIndex, c.slot);
+        EXPECT_TRUE (takeSent().empty()) << "nothing goes back to the device";
+        boxes->questions.clear();
+    }
 }
 
 //==============================================================================
