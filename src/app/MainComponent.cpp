@@ -26,24 +26,6 @@ constexpr int crcTrailer = 9;           // 8 CRC nibbles and F7
 constexpr int globalStateReplySize = leadingBytes + globalStateNibbles + crcTrailer;
 constexpr int commandOffset = 9;
 
-/** The first 12 bytes of the request (0 past its end), blanks after the 8th and the 12th. */
-void traceGlobalStateRequest (const juce::MidiMessage& request)
-{
-    if (! Trace::isOn())
-        return;
-    std::string line = "请求全局:";
-    const auto* raw = request.getRawData();
-    const int size = request.getRawDataSize();
-    for (int i = 0; i < 12; ++i)
-    {
-        Trace::appendHex (line, i < size ? raw[i] : 0);
-        if (i == 7 || i == 11)
-            line += ' ';
-    }
-    line += '\n';
-    Trace::write (line);
-}
-
 bool carriesGlobalStateCommand (const juce::uint8* raw)
 {
     const juce::uint32 command = ((juce::uint32) raw[commandOffset] << 24) |
@@ -197,7 +179,7 @@ void MainComponent::requestGlobalState()
 void MainComponent::sendGlobalStateRequest()
 {
     const auto request = DeviceCommands::globalStateRequest();
-    traceGlobalStateRequest (request);
+    Trace::requestHead ("请求全局:", request.getRawData(), (size_t) request.getRawDataSize(), 0);
     globalStateAwaited = true;
     startTimer (globalStateTimeOutMs);
     MIDIManager::getInstance()->sendMessage (request);

@@ -91,6 +91,21 @@ void Trace::writeByteLine (const char* label, const juce::uint8* bytes, size_t c
     writePiece (line.data(), line.size());
 }
 
+void Trace::requestHead (const char* label, const juce::uint8* bytes, size_t size, size_t first)
+{
+    if (! isOn())
+        return;
+    std::string line = label;
+    for (size_t i = 0; i < 12; ++i)
+    {
+        appendHex (line, first + i < size ? bytes[first + i] : 0);
+        if (i == 7 || i == 11)
+            line += ' ';
+    }
+    line += '\n';
+    write (line);
+}
+
 void Trace::appendHex (std::string& line, juce::uint8 byte)
 {
     static const char digits[] = "0123456789abcdef";

@@ -41,6 +41,10 @@ public:
     /** The label, every byte in decimal and a blank ("%d "), a line end. */
     static void bytesInDecimal (const char* label, const juce::uint8* bytes, size_t count);
 
+    /** The label, then the 12 bytes from `first` as lower-case hex (0 past the end), a blank after
+        the 8th and after the 12th, a line end: the header and command of a request. */
+    static void requestHead (const char* label, const juce::uint8* bytes, size_t size, size_t first);
+
     /** Appends the byte as two lower-case hex digits, as "%02x" prints it. */
     static void appendHex (std::string& line, juce::uint8 byte);
 

@@ -4,6 +4,7 @@
 #include "support/DevicePresetRecord.h"
 #include "support/EditorWorld.h"
 #include "support/Pixels.h"
+#include "support/ScreenCase.h"
 #include "support/TransferStageCodes.h"
 #include "wire/DeviceCommands.h"
 
@@ -11,17 +12,6 @@
 
 namespace
 {
-struct ScreenCase
-{
-    UiLanguage language;
-    float scale;
-};
-
-juce::String caseName (const ScreenCase& c)
-{
-    return juce::String (c.language == UiLanguage::chinese ? "zh" : "en") + "-" + juce::String (c.scale, 1);
-}
-
 /** A first run in the chosen language: the look has taken the language, the marker is gone
     again, so the sync's end places the tips. */
 void forgetTheTips()
@@ -137,10 +127,6 @@ TEST_P (ConnectedEditorScreenshots, SyncWindowThenTheMainViewWithAndWithoutTheTi
     EXPECT_TRUE (editor.host.screenshot ("mainview-synced-" + name).existsAsFile());
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    LanguagesAndScales, ConnectedEditorScreenshots,
-    ::testing::Values (ScreenCase { UiLanguage::english, 1.0f }, ScreenCase { UiLanguage::english, 0.8f },
-                       ScreenCase { UiLanguage::chinese, 1.0f }, ScreenCase { UiLanguage::chinese, 0.8f }),
-    [] (const auto& info)
-    { return caseName (info.param).replace ("-", "_").replace (".", "_").toStdString(); });
+INSTANTIATE_TEST_SUITE_P (LanguagesAndScales, ConnectedEditorScreenshots, everyScreenCase(),
+                          screenCaseTestName);
 } // namespace

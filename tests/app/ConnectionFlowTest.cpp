@@ -12,6 +12,7 @@
 #include "support/LinkFixture.h"
 #include "support/MessageBytes.h"
 #include "support/MessageLoop.h"
+#include "support/ModelFixtures.h"
 #include "support/RecordingModalSeam.h"
 #include "support/TransferStageCodes.h"
 #include "update/VersionsManager.h"
@@ -34,26 +35,16 @@ PresetManager& model()
     return *PresetManager::getInstance();
 }
 
-/** The record the preset encodes to, numbered by its own place: equal to the device's record of
-    that place when the model holds it. */
-Bytes recordOf (PresetModel& preset)
-{
-    auto record = PresetDump::fromPreset (preset).toBytes();
-    const int patch = preset.getIntValue (SharedKeys::ppBank) * ConstVar::presetsPerBank +
-                      preset.getIntValue (SharedKeys::ppID);
-    record[0] = (juce::uint8) (patch & 0xFF);
-    record[1] = (juce::uint8) ((patch >> 8) & 0xFF);
-    return record;
-}
-
 /** Everything the sync copies and the device's notices change, compared with the device. */
 void expectModelEqualsDevice (const DeviceState& device)
 {
     for (int bank = 0; bank < DeviceState::bankCount; ++bank)
         for (int slot = 0; slot < DeviceState::slotsPerBank; ++slot)
-            ASSERT_EQ (recordOf (*model().getPreset (bank, slot)), device.banks[(size_t) bank][(size_t) slot])
+            ASSERT_EQ (ModelFixtures::recordOf (*model().getPreset (bank, slot)),
+                       device.banks[(size_t) bank][(size_t) slot])
                 << "bank " << bank << " slot " << slot;
-    EXPECT_EQ (recordOf (*model().getCurrentPreset()), device.currentPreset) << "the current preset";
+    EXPECT_EQ (ModelFixtures::recordOf (*model().getCurrentPreset()), device.currentPreset)
+        << "the current preset";
 
     auto& globals = model().globalParam;
     EXPECT_EQ (globals.getIntValue (SharedKeys::gBank), device.currentBank);

@@ -15,6 +15,7 @@
 #include "support/EditorWorld.h"
 #include "support/ExpectedFrames.h"
 #include "support/MessageBytes.h"
+#include "support/ModelFixtures.h"
 #include "support/TransferStageCodes.h"
 #include "wire/DeviceCommands.h"
 #include "wire/InboundFrame.h"
@@ -35,18 +36,6 @@ PresetManager& model()
 PresetModel& currentPreset()
 {
     return *model().getCurrentPreset();
-}
-
-/** The record the preset encodes to, numbered by its own place: equal to the device's record when
-    the model holds what the device holds. */
-Bytes recordOf (PresetModel& preset)
-{
-    auto record = PresetDump::fromPreset (preset).toBytes();
-    const int patch = preset.getIntValue (SharedKeys::ppBank) * ConstVar::presetsPerBank +
-                      preset.getIntValue (SharedKeys::ppID);
-    record[0] = (juce::uint8) (patch & 0xFF);
-    record[1] = (juce::uint8) ((patch >> 8) & 0xFF);
-    return record;
 }
 
 /** A drum write as the device receives it: the value's two bytes, least significant first, each as
@@ -171,7 +160,7 @@ protected:
         EXPECT_TRUE (view().isShowing());
         EXPECT_FALSE (main().getConnectedView().isVisible());
         EXPECT_EQ (editor.host.getWindow()->getPosition(), juce::Point<int> (40, 44));
-        EXPECT_EQ (recordOf (currentPreset()), device().state().currentPreset);
+        EXPECT_EQ (ModelFixtures::recordOf (currentPreset()), device().state().currentPreset);
         EXPECT_EQ (editor.received (TransferStageCodes::storedRequest), 198);
         takeReceived();
     }
@@ -303,7 +292,7 @@ protected:
 
         // The model holds the device's preset as it is now; the player's unsaved knob edit went
         // with the preset left on the device.
-        EXPECT_EQ (recordOf (currentPreset()), device().state().currentPreset);
+        EXPECT_EQ (ModelFixtures::recordOf (currentPreset()), device().state().currentPreset);
         EXPECT_EQ (currentPreset().getIntValue (SharedKeys::ppVolume), volume);
         EXPECT_EQ (model().globalParam.getIntValue (SharedKeys::gPatch), slot);
         EXPECT_EQ (view().getCurrentPreset(), model().getCurrentPreset())

@@ -4,6 +4,7 @@
 #include "foundation/ConstVar.h"
 #include "support/ApplicationLook.h"
 #include "support/InputDriver.h"
+#include "support/ScreenCase.h"
 #include "support/StartupWorld.h"
 #include "support/TestHostWindow.h"
 #include "support/TestPaths.h"
@@ -13,17 +14,6 @@
 
 namespace
 {
-struct ScreenCase
-{
-    UiLanguage language;
-    float scale;
-};
-
-juce::String caseName (const ScreenCase& c)
-{
-    return juce::String (c.language == UiLanguage::chinese ? "zh" : "en") + "-" + juce::String (c.scale, 1);
-}
-
 juce::File writePicture (const juce::Image& picture, const juce::String& name)
 {
     auto file = TestPaths::testOutputFolder().getChildFile (name + ".png");
@@ -80,12 +70,7 @@ TEST_P (StartupScreenshots, BothScreensAndTheNotesWindow)
     ConstVar::getInstance()->setUiScale (1.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    LanguagesAndScales, StartupScreenshots,
-    ::testing::Values (ScreenCase { UiLanguage::english, 1.0f }, ScreenCase { UiLanguage::english, 0.8f },
-                       ScreenCase { UiLanguage::chinese, 1.0f }, ScreenCase { UiLanguage::chinese, 0.8f }),
-    [] (const auto& info)
-    { return caseName (info.param).replace ("-", "_").replace (".", "_").toStdString(); });
+INSTANTIATE_TEST_SUITE_P (LanguagesAndScales, StartupScreenshots, everyScreenCase(), screenCaseTestName);
 
 /** A player's start in the program's own window: the notes first, then the device. */
 TEST (StartupPlayer, ReadsTheNotesThenPlugsTheDeviceAndSeesTheConnectedScreenOnceTheCheckHasReported)

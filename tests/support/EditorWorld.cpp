@@ -117,25 +117,22 @@ void EditorWorld::plug()
 
 int EditorWorld::pump (int maxRounds)
 {
-    int delivered = 0;
-    int quiet = 0;
-    for (int round = 0; round < maxRounds && quiet < quietRounds; ++round)
-    {
-        const int seenBefore = behaviour->getMessagesSeen();
-        const auto handledBefore = component->commands.size();
-        const int pumped = world.device->pumpReplies();
-        delivered += pumped;
-        const bool dispatched = MessageLoop::dispatchPending() > 0;
-        const bool active = dispatched || pumped > 0 || behaviour->getMessagesSeen() != seenBefore ||
-                            component->commands.size() != handledBefore ||
-                            world.device->getPendingReplyCount() > 0;
-        quiet = active ? 0 : quiet + 1;
-    }
-    player.settle();
-    return delivered;
+    return pumpWith ([this] { return world.device->pumpReplies(); }, maxRounds);
 }
 
 int EditorWorld::pumpOnInputThread (int maxRounds)
+{
+    return pumpWith (
+        [this]
+        {
+            int pumped = 0;
+            MessageLoop::runOnInputThread ([this, &pumped] { pumped = world.device->pumpReplies(); });
+            return pumped;
+        },
+        maxRounds);
+}
+
+int EditorWorld::pumpWith (const std::function<int()>& deliverReplies, int maxRounds)
 {
     int delivered = 0;
     int quiet = 0;
@@ -143,8 +140,7 @@ int EditorWorld::pumpOnInputThread (int maxRounds)
     {
         const int seenBefore = behaviour->getMessagesSeen();
         const auto handledBefore = component->commands.size();
-        int pumped = 0;
-        MessageLoop::runOnInputThread ([this, &pumped] { pumped = world.device->pumpReplies(); });
+        const int pumped = deliverReplies();
         delivered += pumped;
         const bool dispatched = MessageLoop::dispatchPending() > 0;
         const bool active = dispatched || pumped > 0 || behaviour->getMessagesSeen() != seenBefore ||

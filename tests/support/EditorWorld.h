@@ -7,6 +7,7 @@
 #include "support/StartupWorld.h"
 #include "support/TestHostWindow.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -95,6 +96,8 @@ private:
     };
 
     static void storeSettings (const Options& options);
+    /** pump's rounds, each delivering the device's replies as `deliverReplies` does. */
+    int pumpWith (const std::function<int()>& deliverReplies, int maxRounds);
 
 public:
     FreshModels models;

@@ -2,6 +2,10 @@
 
 #include "support/TestPaths.h"
 
+#include "foundation/ConstVar.h"
+#include "foundation/SharedKeys.h"
+#include "model/PresetDump.h"
+
 ScopedCatalogue::ScopedCatalogue (const juce::String& catalogueXml)
     : folder (TestPaths::makeScratchFolder ("catalogue"))
 {
@@ -94,5 +98,15 @@ const juce::String& smallTemplatePreset()
   <M Module="RVB" Name="Hall" switch="1" code="901"/>
 </Preset>)";
     return text;
+}
+
+Bytes recordOf (PresetModel& preset)
+{
+    auto record = PresetDump::fromPreset (preset).toBytes();
+    const int patch = preset.getIntValue (SharedKeys::ppBank) * ConstVar::presetsPerBank +
+                      preset.getIntValue (SharedKeys::ppID);
+    record[0] = (juce::uint8) (patch & 0xFF);
+    record[1] = (juce::uint8) ((patch >> 8) & 0xFF);
+    return record;
 }
 } // namespace ModelFixtures

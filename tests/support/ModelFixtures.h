@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/Bytes.h"
 #include "model/DataManager.h"
 #include "model/PresetManager.h"
 
@@ -52,4 +53,8 @@ juce::String templateFile (const juce::String& presetElements);
 /** A template preset element with one module per module name, named after smallCatalogue's first
     algorithms. */
 const juce::String& smallTemplatePreset();
+
+/** The record the model's preset encodes to, with the patch number of its own place
+    ("ppBank" x 99 + "ppID"): equal to a device record when the model holds that record. */
+Bytes recordOf (PresetModel& preset);
 } // namespace ModelFixtures

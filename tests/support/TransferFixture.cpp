@@ -6,6 +6,7 @@
 #include "support/ExpectedFrames.h"
 #include "support/MessageBytes.h"
 #include "support/MessageLoop.h"
+#include "support/ModelFixtures.h"
 
 void TransferFixture::SetUp()
 {
@@ -54,12 +55,7 @@ std::vector<Bytes> TransferFixture::takeSentWith (juce::uint32 command)
 
 Bytes TransferFixture::recordOf (PresetModel& preset)
 {
-    auto record = PresetDump::fromPreset (preset).toBytes();
-    const int patch = preset.getIntValue (SharedKeys::ppBank) * ConstVar::presetsPerBank +
-                      preset.getIntValue (SharedKeys::ppID);
-    record[0] = (juce::uint8) (patch & 0xFF);
-    record[1] = (juce::uint8) ((patch >> 8) & 0xFF);
-    return record;
+    return ModelFixtures::recordOf (preset);
 }
 
 juce::String TransferFixture::stored (int module, const juce::String& key)

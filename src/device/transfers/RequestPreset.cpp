@@ -82,24 +82,6 @@ void nameSlotAlgorithm (const juce::String& moduleName, int code, const juce::St
         algorithm->irChecksum = (int) checksum;
     }
 }
-
-/** The trace of the first request: the header and command bytes, blanks after the 8th and 12th. */
-void printCurrentStateRequest (const juce::MidiMessage& request)
-{
-    if (! Trace::isOn())
-        return;
-    std::string line = "请求当前临时全局:";
-    const auto* raw = request.getRawData();
-    const int size = request.getRawDataSize();
-    for (int i = 1; i <= 12; ++i)
-    {
-        Trace::appendHex (line, i < size ? raw[i] : 0);
-        if (i == 8 || i == 12)
-            line += ' ';
-    }
-    line += '\n';
-    Trace::write (line);
-}
 } // namespace
 
 RequestPreset::RequestPreset (juce::Component& ownerToTell)
@@ -167,7 +149,7 @@ void RequestPreset::sendRequest()
     if (step == 0)
     {
         const auto request = DeviceCommands::currentStateRequest();
-        printCurrentStateRequest (request);
+        Trace::requestHead ("请求当前临时全局:", request.getRawData(), (size_t) request.getRawDataSize(), 1);
         manager->sendMessage (request);
     }
     else if (step < firstBank1Step)
