@@ -15,6 +15,7 @@
 #include "support/InputDriver.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingModalSeam.h"
+#include "support/ScreenCase.h"
 #include "support/TestHostWindow.h"
 #include "support/TransferFixture.h"
 #include "support/TransferOwners.h"
@@ -639,12 +640,6 @@ TEST_F (MainViewScreen, AnEditOnTheDeviceRightAfterItsSelectionStaysInTheSelecte
 }
 
 //==============================================================================
-struct ScreenCase
-{
-    UiLanguage language;
-    float scale;
-};
-
 class MainViewScreenshots : public MainViewScreen, public ::testing::WithParamInterface<ScreenCase>
 {
 protected:
@@ -664,8 +659,7 @@ TEST_P (MainViewScreenshots, MainViewWithASyncedPreset)
 {
     InputDriver player;
     player.settle();
-    const auto suffix = juce::String (GetParam().language == UiLanguage::chinese ? "zh" : "en") + "-" +
-                        juce::String (GetParam().scale, 1);
+    const auto suffix = caseName (GetParam());
     EXPECT_TRUE (host->screenshot ("mainview-" + suffix).existsAsFile());
 
     // The cabinet shown, with its IR import button.
@@ -676,13 +670,5 @@ TEST_P (MainViewScreenshots, MainViewWithASyncedPreset)
     EXPECT_TRUE (host->screenshot ("mainview-cab-" + suffix).existsAsFile());
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    LanguagesAndScales, MainViewScreenshots,
-    ::testing::Values (ScreenCase { UiLanguage::english, 1.0f }, ScreenCase { UiLanguage::english, 0.8f },
-                       ScreenCase { UiLanguage::chinese, 1.0f }, ScreenCase { UiLanguage::chinese, 0.8f }),
-    [] (const auto& info)
-    {
-        return std::string (info.param.language == UiLanguage::chinese ? "Chinese" : "English") +
-               (info.param.scale < 1.0f ? "Scale08" : "Scale10");
-    });
+INSTANTIATE_TEST_SUITE_P (LanguagesAndScales, MainViewScreenshots, everyScreenCase(), screenCaseTestName);
 } // namespace

@@ -9,6 +9,7 @@
 #include "support/InputDriver.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingModalSeam.h"
+#include "support/ScreenCase.h"
 #include "support/TestHostWindow.h"
 #include "support/TransferFixture.h"
 #include "wire/DeviceCommands.h"
@@ -455,13 +456,7 @@ INSTANTIATE_TEST_SUITE_P (Scales, DrumPanelAtScale, ::testing::Values (1.0f, 0.8
 
 namespace
 {
-struct Look
-{
-    float scale;
-    UiLanguage language;
-};
-
-class DrumPanelScreenshot : public DrumPanel, public ::testing::WithParamInterface<Look>
+class DrumPanelScreenshot : public DrumPanel, public ::testing::WithParamInterface<ScreenCase>
 {
 protected:
     float scale() const override { return GetParam().scale; }
@@ -471,19 +466,13 @@ protected:
 
 TEST_P (DrumPanelScreenshot, PlayingAndStopped)
 {
-    const auto look = GetParam();
     deviceDrum (0, 44, 72, 128);
     buildPanel();
-    const auto stem = juce::String ("drum-panel-") + (look.language == UiLanguage::chinese ? "cn-" : "en-") +
-                      juce::String (look.scale, 1);
+    const auto stem = "drum-panel-" + caseName (GetParam());
     EXPECT_TRUE (host->screenshot (stem + "-stopped").existsAsFile());
     player->click (view->getPlayButton());
     EXPECT_TRUE (view->showsStopImage());
     EXPECT_TRUE (host->screenshot (stem + "-playing").existsAsFile());
 }
 
-INSTANTIATE_TEST_SUITE_P (Looks, DrumPanelScreenshot,
-                          ::testing::Values (Look { 1.0f, UiLanguage::english },
-                                             Look { 0.8f, UiLanguage::english },
-                                             Look { 1.0f, UiLanguage::chinese },
-                                             Look { 0.8f, UiLanguage::chinese }));
+INSTANTIATE_TEST_SUITE_P (LanguagesAndScales, DrumPanelScreenshot, everyScreenCase(), screenCaseTestName);
