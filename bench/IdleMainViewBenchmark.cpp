@@ -3,10 +3,7 @@
 // baseline), then with the emulated device plugged, synced and silent and the main view showing
 // (its 50 ms timers running). A benchmark, not a test: it prints figures and judges nothing.
 //
-// The main view is the one the main component shows at the end of its connect-time sync. Where the
-// main component does not sync (it asks the device for no global state), the benchmark syncs the
-// model itself through the tests' sync owner and shows a MainView it makes in the main component,
-// and says so.
+// The main view is the one the main component shows at the end of its connect-time sync.
 //
 //     strovane_idle_bench [SECONDS]        (default 30 s per measure; needs a display:
 //                                           scripts/bench-idle.sh runs it on a virtual one)
@@ -22,7 +19,6 @@
 #include "support/PrivateHome.h"
 #include "support/StartupWorld.h"
 #include "support/TestDisplay.h"
-#include "support/TransferOwners.h"
 #include "wire/DeviceCommands.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -111,13 +107,6 @@ MainView* shownMainView (juce::Component& main)
     return nullptr;
 }
 
-/** Whether the main component has begun its connect-time sync: it asked for the global state. */
-bool mainComponentSyncs (EmulatedDevice& device)
-{
-    const auto request = DeviceFrame::parse (DeviceCommands::globalStateRequest());
-    return request && device.countReceived (request->command) > 0;
-}
-
 bool linkIdle()
 {
     auto* manager = MIDIManager::getInstanceWithoutCreating();
@@ -184,9 +173,7 @@ public:
         printUsage ("device silent, main view shown:", atRest);
         std::printf ("difference: %+.2f %% of one CPU\n",
                      atRest.processPercent() - baseline.processPercent());
-        std::printf ("main view shown %.1f s after the link found the device, by %s%s\n", syncSeconds,
-                     ownView != nullptr ? "this benchmark (a MainView made after its own sync)"
-                                        : "the main component at the end of its sync",
+        std::printf ("main view shown %.1f s after the link found the device%s\n", syncSeconds,
                      stillShown ? "" : "; NOTE: it or the link was gone by the end of the measure");
         return true;
     }
@@ -194,58 +181,23 @@ public:
     ~IdleBench()
     {
         world.stopDelivering();
-        ownView = nullptr;
-        owner = nullptr;
         window = nullptr;
     }
 
 private:
-    /** The main component's main view at the end of its sync; when the main component has not begun a
-        sync a few seconds after the link found the device, the benchmark's own. */
+    /** The main component's main view, shown at the end of its sync. */
     bool showMainView()
     {
-        const auto syncBegun = [this] { return mainComponentSyncs (world.device()); };
-        const auto viewShown = [this] { return shownMainView (*main) != nullptr; };
-        if (runUntil ([&] { return viewShown() || syncBegun(); }, 3000) || syncBegun())
-        {
-            if (runUntil (viewShown, 60000))
-                return true;
-            std::printf ("the main component synced but no main view showed within 60 s\n");
-            return false;
-        }
-        return showMainViewAfterOwnSync();
-    }
-
-    /** Until the main component syncs and shows its main view itself: the tests' sync owner reads the
-        device into the model, then a MainView is shown as the main component would. */
-    bool showMainViewAfterOwnSync()
-    {
-        std::printf (
-            "the main component does not sync yet: the benchmark syncs and shows a MainView itself\n");
-        owner = std::make_unique<SyncOwner>();
-        owner->beginSync();
-        if (! runUntil ([this] { return ! owner->results.empty(); }, 60000) ||
-            owner->results != std::vector<int> { MSG_TRANSFER_DONE })
-        {
-            std::printf ("the sync did not end well\n");
-            return false;
-        }
-        ownView = std::make_unique<MainView>();
-        main->getConnectedView().setVisible (false);
-        main->getDisconnectedView().setVisible (false);
-        main->addAndMakeVisible (*ownView);
-        ownView->setBounds (main->getLocalBounds());
-        ownView->refreshAll();
-        ownView->updateWorkModeCombo();
-        return runUntil ([this] { return shownMainView (*main) != nullptr; }, 1000);
+        if (runUntil ([this] { return shownMainView (*main) != nullptr; }, 60000))
+            return true;
+        std::printf ("no main view showed within 60 s of the link finding the device\n");
+        return false;
     }
 
     int durationMs;
     EmulatedEditorWorld world;
     std::unique_ptr<TK370Application::MainWindow> window;
     MainComponent* main = nullptr;
-    std::unique_ptr<SyncOwner> owner;
-    std::unique_ptr<MainView> ownView;
 };
 } // namespace
 
