@@ -8,7 +8,7 @@ namespace DeviceCommands
 {
 namespace
 {
-constexpr int presetNameLength = 10;
+constexpr int presetNameLength = 11;
 constexpr int presetAuthorLength = 20;
 constexpr int styleNameLength = 10;
 constexpr int presetNotesLength = 50;

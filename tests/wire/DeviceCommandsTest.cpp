@@ -69,7 +69,7 @@ TEST_F (CommandsTest, OutboundMessagesByteForByte)
           frame (W, 0x10090002, { 7, 8, 5, 6, 3, 4, 1, 2, 0, 3, 0, 0, 0, 0, 0, 0, 8, 0, 0x0B, 0x0F }) },
         { "preset name, patch 12, four letters", [] { return presetName (12, "Abcd"); },
           frame (W, 0x11000000,
-                 concat ({ { 0, 0, 0, 0, 0, 0x0C, 0, 0 }, { 'A', 'b', 'c', 'd' }, zeros (6), { 0 } })) },
+                 concat ({ { 0, 0, 0, 0, 0, 0x0C, 0, 0 }, { 'A', 'b', 'c', 'd' }, zeros (7), { 0 } })) },
         { "module order",
           [] {
               return moduleOrder ({ 8, 7, 6, 5, 4, 3, 2, 1, 0 });
@@ -128,7 +128,7 @@ TEST_F (CommandsTest, HeaderLessFormLeavesOutTheHeaderOfHandBuiltFrames)
     EXPECT_EQ (
         bytesOf (presetName (12, "Abcd")),
         concat (
-            { { 0xF0, 0x11, 0, 0, 0, 0, 0, 0, 0, 0, 0x0C, 0, 0, 'A', 'b', 'c', 'd' }, zeros (7), { 0xF7 } }));
+            { { 0xF0, 0x11, 0, 0, 0, 0, 0, 0, 0, 0, 0x0C, 0, 0, 'A', 'b', 'c', 'd' }, zeros (8), { 0xF7 } }));
     EXPECT_EQ (bytesOf (userIrInfoRequest (3)), (Bytes { 0xF0, 0x12, 0, 0x10, 2, 3, 0xF7 }));
     EXPECT_EQ (bytesOf (xferHeaderAck (XFER_STORED, 0, 1, false)),
                (Bytes { 0xF0, 0x13, 1, 0, 2, 0, 1, 0, 0xF7 }));
@@ -137,14 +137,14 @@ TEST_F (CommandsTest, HeaderLessFormLeavesOutTheHeaderOfHandBuiltFrames)
 
 TEST_F (CommandsTest, RawTextKeepsPrintableAsciiWithinItsField)
 {
-    // Eleven characters with a non-ASCII one: the field holds the first ten printable ones.
+    // Twelve characters with a non-ASCII one: the field holds the first eleven printable ones.
     const auto message = presetName (1, juce::String::fromUTF8 ("Ab\xc3\xa4"
-                                                                "cdefghijk"));
+                                                                "cdefghijkl"));
     const auto bytes = bytesOf (message);
     const Bytes name (bytes.begin() + 21, bytes.end() - 2);
-    EXPECT_EQ (name, (Bytes { 'A', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j' }));
+    EXPECT_EQ (name, (Bytes { 'A', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k' }));
     EXPECT_EQ (bytes[bytes.size() - 2], 0);
-    EXPECT_EQ (message.getRawDataSize(), 14 + 8 + 10 + 1);
+    EXPECT_EQ (message.getRawDataSize(), 14 + 8 + 11 + 1);
 }
 
 TEST (CommandCodesTest, FamiliesAndHelpers)
