@@ -936,11 +936,73 @@ void MainView::moduleEffectChanged (ModuleCell&) {}
 void MainView::moduleOrderChanged (CollectionView&) {}
 void MainView::effectSelected (ModuleView&) {}
 void MainView::effectMenuChosen (ModuleView&, int, int) {}
-void MainView::presetSelected (PresetInfoModel*) {}
+void MainView::presetSelected (PresetInfoModel* selected)
+{
+    // The table has selected the preset already; the device follows it. A device selection never
+    // comes here, so nothing echoes back.
+    if (selected == nullptr)
+        return;
+    sendSelection (selected->bank != 0 ? 1 : 0, selected->patchIndex);
+    refreshAll (nullptr);
+}
 void MainView::sliderDragEnded (juce::Slider*) {}
 void MainView::comboBoxChanged (juce::ComboBox*) {}
-void MainView::presetModifiedChanged() {}
+void MainView::presetModifiedChanged()
+{
+    presetTable.postCommandMessage (PresetView::repaintCommand);
+}
 void MainView::renameClicked (juce::Component*) {}
 void MainView::saveClicked (juce::Component*) {}
 void MainView::importClicked (juce::Component*) {}
 void MainView::exportClicked (juce::Component*) {}
+
+//==============================================================================
+// Preset selection, naming and saving
+void MainView::renameAndSave (const juce::String& name, const juce::String& slotText)
+{
+    const int slot = slotText.getIntValue();
+    attachCurrentPreset();
+    if (currentPreset == nullptr || ! juce::isPositiveAndBelow (slot, ConstVar::presetsPerBank))
+        return;
+    currentPreset->setStringValue (SharedKeys::ppName, name);
+
+    auto& link = *MIDIManager::getInstance();
+    link.sendMessage (DeviceCommands::presetName (slot, name));
+    link.sendMessage (DeviceCommands::presetAuthor (currentPreset->getStringValue (SharedKeys::ppAuthor)));
+    link.sendMessage (DeviceCommands::presetType (currentPreset->getIntValue (SharedKeys::ppType)));
+    link.sendMessage (DeviceCommands::presetNotes (currentPreset->getStringValue (SharedKeys::ppNotes)));
+    link.sendMessage (DeviceCommands::savePreset (slot));
+    noteSelectionSent (0, slot); // the device's current preset is the saved slot now
+
+    PresetManager::getInstance()->storePreset (*currentPreset, slot);
+    presetTable.renameUserPreset (name.substring (0, presetNameLength), slot);
+    attachCurrentPreset();
+    refreshPresetHeader();
+    presetTable.postCommandMessage (PresetView::repaintCommand);
+    getStrip().selectModule (ModuleIndex::FX1);
+    closeToolWindows();
+    attachCurrentPreset();
+}
+
+void MainView::sendSelection (int bank, int patch)
+{
+    if (selectionSentNow == std::make_pair (bank, patch))
+        return;
+    MIDIManager::getInstance()->sendMessage (DeviceCommands::selectPreset (bank, patch));
+    noteSelectionSent (bank, patch);
+}
+
+void MainView::noteSelectionSent (int bank, int patch)
+{
+    // Only for the message being handled: later the device may have moved on by itself.
+    const bool pending = selectionSentNow.has_value();
+    selectionSentNow = std::make_pair (bank, patch);
+    if (pending)
+        return;
+    juce::MessageManager::callAsync (
+        [self = juce::Component::SafePointer<MainView> (this)]
+        {
+            if (self != nullptr)
+                self->selectionSentNow.reset();
+        });
+}

@@ -22,6 +22,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 class AlgorithmModel;
 class CTLRLTarget;
@@ -242,6 +244,22 @@ private:
     PresetModel* currentPreset = nullptr;
     int transferState = idle;
     int selectedModule = 0;
+
+    // Preset selection, naming and saving
+public:
+    /** Names the current preset, saves it into the user bank's slot (decimal text) on the device
+        and in the model, and shows it there. A slot outside the bank changes nothing. */
+    void renameAndSave (const juce::String& name, const juce::String& slotText);
+    /** The characters of a preset name the device keeps. */
+    static constexpr int presetNameLength = 11;
+
+private:
+    /** Sends the selection unless the message being handled has sent it already: one click on the
+        table reports its selection twice, and the listing a save rebuilds reselects the slot the
+        device has just saved into. */
+    void sendSelection (int bank, int patch);
+    void noteSelectionSent (int bank, int patch);
+    std::optional<std::pair<int, int>> selectionSentNow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainView)
 };
