@@ -1,5 +1,11 @@
 #include "app/MainView.h"
 
+#include "controls/ControlSupport.h"
+#include "controls/DVCombox.h"
+#include "controls/DVKnob.h"
+#include "controls/DVSlider.h"
+#include "controls/DVSwitch.h"
+#include "controls/DVTextEditor.h"
 #include "controls/ModalSeam.h"
 #include "controls/Translation.h"
 #include "device/dispatch/MIDIMSGProcess.h"
@@ -14,9 +20,11 @@
 #include "foundation/Trace.h"
 #include "model/DataManager.h"
 #include "model/PresetManager.h"
+#include "model/ValueText.h"
 #include "wire/DeviceCommands.h"
 #include "wire/SysExFrame.h"
 
+#include <sstream>
 #include <string>
 
 namespace
@@ -928,14 +936,7 @@ void MainView::ctrlSettingsChanged()
 
 //==============================================================================
 // The header's, the menus' and the views' handlers come with the editing of presets and modules.
-void MainView::buttonClicked (juce::Button*) {}
 void MainView::labelTextChanged (juce::Label*) {}
-void MainView::moduleSelected (ModuleCell&) {}
-void MainView::moduleSwitched (ModuleCell&) {}
-void MainView::moduleEffectChanged (ModuleCell&) {}
-void MainView::moduleOrderChanged (CollectionView&) {}
-void MainView::effectSelected (ModuleView&) {}
-void MainView::effectMenuChosen (ModuleView&, int, int) {}
 void MainView::presetSelected (PresetInfoModel* selected)
 {
     // The table has selected the preset already; the device follows it. A device selection never
@@ -945,8 +946,6 @@ void MainView::presetSelected (PresetInfoModel* selected)
     sendSelection (selected->bank != 0 ? 1 : 0, selected->patchIndex);
     refreshAll (nullptr);
 }
-void MainView::sliderDragEnded (juce::Slider*) {}
-void MainView::comboBoxChanged (juce::ComboBox*) {}
 void MainView::presetModifiedChanged()
 {
     presetTable.postCommandMessage (PresetView::repaintCommand);
@@ -1005,4 +1004,334 @@ void MainView::noteSelectionSent (int bank, int patch)
             if (self != nullptr)
                 self->selectionSentNow.reset();
         });
+}
+
+//==============================================================================
+// Module chain and effect handling
+namespace
+{
+constexpr int moduleParamCount = 15; // parameter properties params_0 to params_14 of a module
+constexpr int outputVolumeCode = CMD_GLOBAL_VALUE + 2;
+
+/** A catalogue default in the general number form with six significant digits (0.5, 100). */
+juce::String defaultText (double value)
+{
+    std::ostringstream out;
+    out.imbue (std::locale::classic());
+    out << value;
+    return out.str();
+}
+
+template <typename Control>
+Control* firstNamed (const juce::OwnedArray<Control>& controls, const juce::String& name)
+{
+    for (auto* control : controls)
+        if (control->name.equalsIgnoreCase (name))
+            return control;
+    return nullptr;
+}
+
+template <typename Control>
+void storeDefault (juce::ValueTree& module, const Control* control)
+{
+    if (control != nullptr && control->getParamId() >= 0)
+        module.setProperty (SharedKeys::paramKey (control->getParamId()), defaultText (control->defaultValue),
+                            nullptr);
+}
+
+/** A switch of the kind "Power" turns the knob bound to it into a tempo division at "1/4" while its
+    default is on; otherwise the knob keeps its own range and default. */
+void applyPowerDefault (juce::ValueTree& module, AlgorithmModel& entry, const DVSwitch& power)
+{
+    DVKnob* bound = nullptr;
+    for (auto* knob : entry.knobs)
+        if (knob->bind.equalsIgnoreCase (power.name))
+        {
+            bound = knob;
+            break;
+        }
+    if (bound == nullptr || bound->getParamId() < 0)
+        return;
+    const auto key = SharedKeys::paramKey (bound->getParamId());
+    if (std::abs ((float) power.defaultValue) > 3e-5f)
+    {
+        bound->valueType = tempoDivision;
+        ControlSupport::setValueRange (*bound, 0.0, 10.0, 1.0);
+        module.setProperty (key, "4", nullptr);
+        return;
+    }
+    bound->valueType = NormalView::ownValueType (*bound);
+    ControlSupport::setValueRange (*bound, juce::jmin (bound->minimum, bound->maximum),
+                                   juce::jmax (bound->minimum, bound->maximum),
+                                   juce::jmax (0.0, bound->step));
+    module.setProperty (key, ValueText::fromFloat ((float) bound->defaultValue), nullptr);
+}
+
+bool isUserIr (const AlgorithmModel& entry)
+{
+    return entry.moduleName.equalsIgnoreCase (SharedKeys::CAB) && entry.code >= ConstVar::userIrCodeBase;
+}
+
+bool isClone (const AlgorithmModel& entry)
+{
+    return entry.moduleName.equalsIgnoreCase (SharedKeys::AMP) && entry.code >= ConstVar::cloneCodeBase;
+}
+} // namespace
+
+AlgorithmModel* MainView::algorithmWithIndex (const juce::String& moduleName, int index)
+{
+    if (moduleIndexOf (moduleName) < 0)
+        return nullptr;
+    for (auto* entry : DataManager::getInstance()->getAlgorithms (moduleName))
+        if (entry->index == index)
+            return entry;
+    return nullptr;
+}
+
+void MainView::markModifiedSilently (PresetModel& preset)
+{
+    preset.modified = true;
+    presetTable.postCommandMessage (PresetView::repaintCommand);
+}
+
+void MainView::showModuleState (bool on)
+{
+    setModuleStateImages (moduleStateButton, on);
+    placeModuleStateButton();
+}
+
+void MainView::storeUserIrFields (PresetModel& preset, const AlgorithmModel& entry)
+{
+    preset.setStringValue (SharedKeys::ppIRName, entry.name);
+    preset.setIntValue (SharedKeys::ppIRCRC, entry.irChecksum);
+    preset.setIntValue (SharedKeys::ppIRNum, entry.code);
+}
+
+void MainView::writeDefaults (juce::ValueTree module, AlgorithmModel& entry, bool powerRule)
+{
+    for (const auto& name : entry.controlNames)
+    {
+        storeDefault (module, firstNamed (entry.knobs, name));
+        if (auto* control = firstNamed (entry.switches, name))
+        {
+            storeDefault (module, control);
+            if (powerRule && control->subType.equalsIgnoreCase ("Power"))
+                applyPowerDefault (module, entry, *control);
+        }
+        storeDefault (module, firstNamed (entry.textEditors, name));
+        storeDefault (module, firstNamed (entry.comboBoxes, name));
+        storeDefault (module, firstNamed (entry.sliders, name));
+    }
+}
+
+void MainView::resetModuleTo (PresetModel& preset, AlgorithmModel& entry, bool powerRule, bool irFieldsFirst)
+{
+    const int m = moduleIndexOf (entry.moduleName);
+    auto module = preset.getModuleTree (entry.moduleName);
+    for (int id = 0; id < moduleParamCount; ++id)
+        module.removeProperty (SharedKeys::paramKey (id), nullptr);
+
+    const bool userIr = isUserIr (entry);
+    if (userIr && irFieldsFirst)
+        storeUserIrFields (preset, entry);
+    Bytes code;
+    DeviceCommands::appendLe32 (code, (juce::uint32) entry.code);
+    preset.sendModuleChange (ModuleChangeKind::effectSelect + m, code);
+    module.setProperty (SharedKeys::effectCode, juce::String (entry.code), nullptr);
+    module.setProperty (SharedKeys::effectName, entry.name, nullptr);
+    if (userIr && ! irFieldsFirst)
+        storeUserIrFields (preset, entry);
+
+    writeDefaults (module, entry, powerRule);
+}
+
+void MainView::moduleSelected (ModuleCell& cell)
+{
+    const int m = moduleIndexOf (cell.getModuleName());
+    if (m < 0)
+        return;
+    selectedModule = m;
+    showModule (cell.getModuleName());
+}
+
+void MainView::moduleSwitched (ModuleCell& cell)
+{
+    auto* preset = livePreset();
+    const auto& name = cell.getModuleName();
+    auto* entry = algorithmWithIndex (name, cell.selectedEffectIndex);
+    if (preset == nullptr || entry == nullptr)
+        return; // a cell without a catalogue effect changes nothing
+
+    const int state = cell.getState() == 1 ? 1 : 0;
+    if (preset->getSectionValue (name, SharedKeys::effectState).getIntValue() != state)
+    {
+        preset->setSectionValue (name, SharedKeys::effectState, (float) state);
+        markModifiedSilently (*preset);
+    }
+
+    moduleLabel.setText (name, juce::dontSendNotification);
+    effectLabel.setText (entry->name, juce::dontSendNotification);
+    showImportButtonsFor (name);
+    auto& list = DataManager::getInstance()->getAlgorithms (name);
+    effectList.setModule (list, list.indexOf (entry));
+    parameterPanel.setAlgorithm (entry);
+    parameterPanel.updateFromPreset (preset);
+    showModuleState (state == 1);
+
+    preset->sendModuleChange (ModuleChangeKind::switchState + moduleIndexOf (name), { (juce::uint8) state });
+}
+
+void MainView::moduleEffectChanged (ModuleCell& cell)
+{
+    auto* preset = livePreset();
+    if (preset == nullptr)
+        return;
+    markModifiedSilently (*preset);
+    const auto& name = cell.getModuleName();
+    auto* entry = algorithmWithIndex (name, cell.selectedEffectIndex);
+    if (entry == nullptr)
+        return;
+
+    effectLabel.setText (entry->name, juce::dontSendNotification);
+    moduleLabel.setText (entry->moduleName, juce::dontSendNotification);
+    showImportButtonsFor (entry->moduleName);
+    if (preset->getSectionValue (name, SharedKeys::effectCode).getIntValue() == entry->code)
+        return;
+
+    auto& list = DataManager::getInstance()->getAlgorithms (name);
+    effectList.setModule (list, list.indexOf (entry));
+    resetModuleTo (*preset, *entry, false, false);
+    parameterPanel.setAlgorithm (entry);
+    parameterPanel.updateFromPreset (preset);
+}
+
+void MainView::moduleOrderChanged (CollectionView&)
+{
+    auto* preset = livePreset();
+    if (preset == nullptr)
+        return;
+    Bytes positions;
+    for (int m = 0; m < ModuleIndex::count; ++m)
+        DeviceCommands::appendLe16 (positions, preset->getModulePosition (moduleNameAt (m)));
+    preset->sendModuleChange (ModuleChangeKind::chainOrder, positions);
+    presetTable.postCommandMessage (PresetView::repaintCommand);
+}
+
+void MainView::effectSelected (ModuleView& view)
+{
+    auto* preset = livePreset();
+    const auto& name = view.getModuleName();
+    if (preset == nullptr || moduleIndexOf (name) < 0 || ! view.hasChosenEffect())
+        return;
+    auto* entry = DataManager::getInstance()->findAlgorithmByCode (name, view.getChosenEffectCode());
+    if (entry == nullptr)
+        return; // a code the catalogue lacks changes nothing
+
+    markModifiedSilently (*preset);
+    if (isClone (*entry))
+    {
+        // A clone carries its own cabinet.
+        preset->setModuleValue (SharedKeys::CAB, SharedKeys::effectState, "0");
+        preset->sendModuleChange (ModuleChangeKind::switchState + ModuleIndex::CAB, { 0 });
+    }
+    resetModuleTo (*preset, *entry, true, true);
+    refreshAll (entry);
+}
+
+void MainView::effectMenuChosen (ModuleView& view, int selectedRow, int itemId)
+{
+    const auto code = view.getRowCode (selectedRow);
+    if (! code.has_value())
+        return;
+    // Items 1 and 3 (rename) open the rename dialogs, which are not built yet.
+    if (itemId == 2)
+        clearSlotEntry (SharedKeys::CAB, *code, false);
+    else if (itemId == 4)
+        clearSlotEntry (SharedKeys::AMP, *code, true);
+}
+
+void MainView::clearSlotEntry (const juce::String& moduleName, int code, bool clone)
+{
+    const auto base = clone ? ConstVar::cloneCodeBase : ConstVar::userIrCodeBase;
+    const auto slotCount = clone ? ModuleView::cloneSlotCount : ModuleView::userIrSlotCount;
+    const auto slot = (juce::int64) code - base;
+    if (! juce::isPositiveAndBelow (slot, (juce::int64) slotCount))
+        return; // not a slot of the device
+    auto* entry = DataManager::getInstance()->findAlgorithmByCode (moduleName, code);
+    if (entry == nullptr)
+        return;
+
+    entry->name = juce::String (clone ? "Clone " : "User IR ") + juce::String (slot + 1);
+    refreshAll (entry);
+    effectList.applySearchFilter();
+    MIDIManager::getInstance()->sendMessage (clone ? DeviceCommands::cloneClear ((int) slot)
+                                                   : DeviceCommands::userIrClear ((int) slot));
+}
+
+void MainView::sliderDragEnded (juce::Slider* slider)
+{
+    if (slider == nullptr)
+        return;
+    const int value = (int) slider->getValue();
+    auto& link = *MIDIManager::getInstance();
+    if (slider == &outputVolumeSlider)
+    {
+        if (value == globalInt (SharedKeys::gVolume))
+            return;
+        PresetManager::getInstance()->globalParam.setValue (SharedKeys::gVolume, juce::String (value));
+        link.sendMessage (DeviceCommands::globalValue (outputVolumeCode, value));
+        return;
+    }
+
+    const bool bpm = slider == &bpmSlider;
+    auto* preset = livePreset();
+    if (preset == nullptr || (! bpm && slider != &presetVolumeSlider))
+        return;
+    const auto& key = bpm ? SharedKeys::ppBPM : SharedKeys::ppVolume;
+    if (value == preset->getIntValue (key))
+        return;
+    markModifiedSilently (*preset);
+    preset->setIntValue (key, value);
+    link.sendMessage (bpm ? DeviceCommands::presetBpm (value) : DeviceCommands::presetVolume (value));
+}
+
+void MainView::comboBoxChanged (juce::ComboBox* box)
+{
+    if (box != &workModeCombo)
+        return;
+    const int mode = box->getSelectedId() == stompModeId ? 1 : 0;
+    auto& global = PresetManager::getInstance()->globalParam;
+    // The combo also reports the mode the device itself reported: echoing it could undo a later
+    // change of the device's own. Only a change of the player's goes out.
+    if (global.getIntValue (SharedKeys::gWorkMode) != mode)
+    {
+        global.setValue (SharedKeys::gWorkMode, juce::String (mode));
+        MIDIManager::getInstance()->sendMessage (DeviceCommands::globalValue (CMD_GLOBAL_VALUE, mode));
+    }
+    updateWorkModeCombo();
+}
+
+void MainView::toggleListedModuleState()
+{
+    auto* preset = livePreset();
+    const int m = listedModuleIndex();
+    if (preset == nullptr || m < 0)
+        return;
+    // As on the strip: a clone in AMP keeps CAB off.
+    if (m == ModuleIndex::CAB &&
+        preset->getSectionValue (SharedKeys::AMP, SharedKeys::effectCode).getIntValue() > 0x0EFFFFFF)
+        return;
+    auto* cell = getStrip().getCell (m);
+    if (cell == nullptr)
+        return;
+    const auto name = moduleNameAt (m);
+    cell->setState (preset->getSectionValue (name, SharedKeys::effectState).getIntValue() == 1 ? 0 : 1);
+    getStrip().selectModule (m);
+    moduleSwitched (*cell);
+}
+
+void MainView::buttonClicked (juce::Button* button)
+{
+    if (button == &moduleStateButton)
+        toggleListedModuleState();
 }

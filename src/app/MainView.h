@@ -201,6 +201,21 @@ private:
     void selectListedModuleInStrip();
     void postDrumRefresh();
 
+    // Module chain and effect handling
+    /** The module's catalogue entry of that Index; null when none has it. */
+    static AlgorithmModel* algorithmWithIndex (const juce::String& moduleName, int index);
+    /** The preset modified without telling its listeners, and the table's marker repainted. */
+    void markModifiedSilently (PresetModel& preset);
+    void showModuleState (bool on);
+    /** Takes the module's parameters from the entry: old ones removed, the new effect sent and
+        stored, the catalogue defaults written (the "Power" rule only when asked). */
+    void resetModuleTo (PresetModel& preset, AlgorithmModel& entry, bool powerRule, bool irFieldsFirst);
+    static void storeUserIrFields (PresetModel& preset, const AlgorithmModel& entry);
+    static void writeDefaults (juce::ValueTree module, AlgorithmModel& entry, bool powerRule);
+    /** Names a user IR or clone slot entry afresh and tells the device to clear the slot. */
+    void clearSlotEntry (const juce::String& moduleName, int code, bool isClone);
+    void toggleListedModuleState();
+
     void handleTransferEnd (int commandId);
     void finishAllPresetsUpload();
     void tell (const juce::String& text);

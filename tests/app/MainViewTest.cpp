@@ -62,6 +62,7 @@ protected:
         host->add (*view, TestHostWindow::viewBounds (scale()));
         settle();
         view->ids.clear();
+        takeSent(); // the work mode the combo sends once it shows the stored one
     }
 
     void TearDown() override
