@@ -63,10 +63,7 @@ protected:
         state.userIrs[2].name = "Oak Room";
         state.clones[4].name = "Crunch Box";
         state.globals.workMode = 0;
-        SyncOwner owner;
-        owner.beginSync();
-        exchange();
-        ASSERT_EQ (owner.results, (std::vector<int> { MSG_TRANSFER_DONE }));
+        syncModelFromDevice();
         host = std::make_unique<TestHostWindow> (1.0f);
         ASSERT_TRUE (host->isReady());
         boxes = std::make_unique<RecordingModalSeam>();

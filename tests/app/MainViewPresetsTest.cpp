@@ -51,7 +51,7 @@ protected:
         Record::writeText (state.banks[0][2], Record::notesOffset, Record::notesLength, "Warm and round");
         state.currentSlot = 2;
         state.currentPreset = state.banks[0][2];
-        syncFromDevice();
+        syncModelFromDevice();
         host = std::make_unique<TestHostWindow> (1.0f);
         ASSERT_TRUE (host->isReady());
         boxes = std::make_unique<RecordingModalSeam>();
@@ -67,15 +67,6 @@ protected:
         boxes.reset();
         host.reset();
         TransferFixture::TearDown();
-    }
-
-    void syncFromDevice()
-    {
-        SyncOwner owner;
-        owner.beginSync();
-        exchange();
-        ASSERT_EQ (owner.results, (std::vector<int> { MSG_TRANSFER_DONE }));
-        takeSent();
     }
 
     void settle()

@@ -52,7 +52,7 @@ protected:
     {
         TransferFixture::SetUp();
         prepareDevice (whole().state());
-        syncFromDevice();
+        syncModelFromDevice();
         if (language().has_value())
             look = std::make_unique<ScopedApplicationLook> (*language());
         host = std::make_unique<TestHostWindow> (scale());
@@ -80,15 +80,6 @@ protected:
     {
         state.userIrs[2].name = "Oak Room";
         state.globals.workMode = 1;
-    }
-
-    void syncFromDevice()
-    {
-        SyncOwner owner;
-        owner.beginSync();
-        exchange();
-        ASSERT_EQ (owner.results, (std::vector<int> { MSG_TRANSFER_DONE }));
-        takeSent();
     }
 
     /** Lets the device's messages and the posted commands run. */

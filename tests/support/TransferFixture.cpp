@@ -1,12 +1,14 @@
 #include "support/TransferFixture.h"
 
 #include "device/dispatch/MIDIMSGProcess.h"
+#include "device/transfers/TransferMessages.h"
 #include "foundation/SharedKeys.h"
 #include "model/PresetDump.h"
 #include "support/ExpectedFrames.h"
 #include "support/MessageBytes.h"
 #include "support/MessageLoop.h"
 #include "support/ModelFixtures.h"
+#include "support/TransferOwners.h"
 
 void TransferFixture::SetUp()
 {
@@ -32,6 +34,15 @@ void TransferFixture::TearDown()
 int TransferFixture::dispatch()
 {
     return MessageLoop::dispatchPending();
+}
+
+void TransferFixture::syncModelFromDevice()
+{
+    SyncOwner owner;
+    owner.beginSync();
+    exchange();
+    ASSERT_EQ (owner.results, (std::vector<int> { MSG_TRANSFER_DONE }));
+    takeSent();
 }
 
 std::vector<Bytes> TransferFixture::takeSent()

@@ -17,6 +17,9 @@ protected:
 
     /** Runs the message loop once without pumping the device. */
     int dispatch();
+    /** The connect-time sync, run to its end against the device: the model holds what the device
+        holds. What it sent is taken. */
+    void syncModelFromDevice();
     /** The messages the device received since the last call (or since connecting), as bytes. */
     std::vector<Bytes> takeSent();
     /** Those of them that carry the command; the others are taken too. */
