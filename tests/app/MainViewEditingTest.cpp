@@ -10,6 +10,7 @@
 #include "support/DevicePresetRecord.h"
 #include "support/ExpectedFrames.h"
 #include "support/InputDriver.h"
+#include "support/MainViewFixture.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingModalSeam.h"
 #include "support/TestHostWindow.h"
@@ -52,38 +53,26 @@ juce::uint32 effectCommand (int module)
 
 /** The main view in a real window over a model synced from the emulated device, edited the way a
     player does; the device's own record is read after every action. */
-class MainViewEditing : public TransferFixture
+class MainViewEditing : public MainViewFixture<>
 {
 protected:
-    void SetUp() override
+    void prepareDevice (DeviceState& state) override
     {
-        TransferFixture::SetUp();
-        auto& state = whole().state();
         state.userIrs[0].name = "First Room";
         state.userIrs[2].name = "Oak Room";
         state.clones[4].name = "Crunch Box";
         state.globals.workMode = 0;
-        syncModelFromDevice();
-        host = std::make_unique<TestHostWindow> (1.0f);
-        ASSERT_TRUE (host->isReady());
-        boxes = std::make_unique<RecordingModalSeam>();
-        view = std::make_unique<MainView>();
-        host->add (*view, TestHostWindow::viewBounds (1.0f));
-        player = std::make_unique<InputDriver>();
-        settle();
-        takeSent();
     }
+
+    void viewShown() override { player = std::make_unique<InputDriver>(); }
 
     void TearDown() override
     {
         player.reset();
-        view.reset();
-        boxes.reset();
-        host.reset();
-        TransferFixture::TearDown();
+        MainViewFixture::TearDown();
     }
 
-    void settle()
+    void settle() override
     {
         exchange();
         MessageLoop::dispatchPending();
@@ -132,9 +121,6 @@ protected:
         settle();
     }
 
-    std::unique_ptr<TestHostWindow> host;
-    std::unique_ptr<RecordingModalSeam> boxes;
-    std::unique_ptr<MainView> view;
     std::unique_ptr<InputDriver> player;
 };
 

@@ -7,6 +7,7 @@
 #include "support/DevicePresetRecord.h"
 #include "support/ExpectedFrames.h"
 #include "support/InputDriver.h"
+#include "support/MainViewFixture.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingModalSeam.h"
 #include "support/TestHostWindow.h"
@@ -39,40 +40,16 @@ Bytes joined (std::initializer_list<Bytes> parts)
 
 /** The main view in a real window over a model synced from the emulated device through the real
     link; the player works it with the mouse. */
-class MainViewPresets : public TransferFixture
+class MainViewPresets : public MainViewFixture<>
 {
 protected:
-    void SetUp() override
+    void prepareDevice (DeviceState& state) override
     {
-        TransferFixture::SetUp();
-        auto& state = whole().state();
         Record::writeText (state.banks[0][2], Record::nameOffset, Record::nameLength, "Old Name");
         Record::writeText (state.banks[0][2], Record::authorOffset, Record::authorLength, "Someone");
         Record::writeText (state.banks[0][2], Record::notesOffset, Record::notesLength, "Warm and round");
         state.currentSlot = 2;
         state.currentPreset = state.banks[0][2];
-        syncModelFromDevice();
-        host = std::make_unique<TestHostWindow> (1.0f);
-        ASSERT_TRUE (host->isReady());
-        boxes = std::make_unique<RecordingModalSeam>();
-        view = std::make_unique<MainView>();
-        host->add (*view, TestHostWindow::viewBounds (1.0f));
-        settle();
-        takeSent();
-    }
-
-    void TearDown() override
-    {
-        view.reset();
-        boxes.reset();
-        host.reset();
-        TransferFixture::TearDown();
-    }
-
-    void settle()
-    {
-        exchange();
-        MessageLoop::dispatchPending();
     }
 
     void clickRow (int row)
@@ -88,9 +65,6 @@ protected:
         return Record::readText (record, Record::nameOffset, Record::nameLength);
     }
 
-    std::unique_ptr<TestHostWindow> host;
-    std::unique_ptr<RecordingModalSeam> boxes;
-    std::unique_ptr<MainView> view;
     InputDriver player;
 };
 

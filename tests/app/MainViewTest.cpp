@@ -13,6 +13,7 @@
 #include "support/DevicePresetRecord.h"
 #include "support/ExpectedFrames.h"
 #include "support/InputDriver.h"
+#include "support/MainViewFixture.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingModalSeam.h"
 #include "support/ScreenCase.h"
@@ -43,50 +44,21 @@ public:
     std::vector<int> ids;
 };
 
-/** The main view in a real window, over a model synced from the emulated device through the real
-    link, with the modal boxes recorded. */
-class MainViewScreen : public TransferFixture
+/** The main view in a real window, recording the commands it handles. */
+class MainViewScreen : public MainViewFixture<RecordingMainView>
 {
 protected:
     void SetUp() override
     {
-        TransferFixture::SetUp();
-        prepareDevice (whole().state());
-        syncModelFromDevice();
-        if (language().has_value())
-            look = std::make_unique<ScopedApplicationLook> (*language());
-        host = std::make_unique<TestHostWindow> (scale());
-        ASSERT_TRUE (host->isReady());
-        boxes = std::make_unique<RecordingModalSeam>();
-        view = std::make_unique<RecordingMainView>();
-        host->add (*view, TestHostWindow::viewBounds (scale()));
-        settle();
-        view->ids.clear();
-        takeSent(); // the work mode the combo sends once it shows the stored one
+        MainViewFixture::SetUp();
+        if (! HasFatalFailure())
+            view->ids.clear();
     }
 
-    void TearDown() override
-    {
-        view.reset();
-        boxes.reset();
-        host.reset();
-        look.reset();
-        TransferFixture::TearDown();
-    }
-
-    virtual float scale() const { return 1.0f; }
-    virtual std::optional<UiLanguage> language() const { return std::nullopt; }
-    virtual void prepareDevice (DeviceState& state)
+    void prepareDevice (DeviceState& state) override
     {
         state.userIrs[2].name = "Oak Room";
         state.globals.workMode = 1;
-    }
-
-    /** Lets the device's messages and the posted commands run. */
-    void settle()
-    {
-        exchange();
-        MessageLoop::dispatchPending();
     }
 
     void tick() { view->timerCallback (MainView::deviceFollowTimer); }
@@ -127,11 +99,6 @@ protected:
     }
 
     GlobalParam& globals() { return model().globalParam; }
-
-    std::unique_ptr<ScopedApplicationLook> look;
-    std::unique_ptr<TestHostWindow> host;
-    std::unique_ptr<RecordingModalSeam> boxes;
-    std::unique_ptr<RecordingMainView> view;
 };
 
 //==============================================================================
