@@ -950,10 +950,42 @@ void MainView::presetModifiedChanged()
 {
     presetTable.postCommandMessage (PresetView::repaintCommand);
 }
-void MainView::renameClicked (juce::Component*) {}
-void MainView::saveClicked (juce::Component*) {}
+void MainView::renameClicked (juce::Component*)
+{
+    attachCurrentPreset();
+    if (currentPreset != nullptr)
+        showPresetNameWindow (TRANS ("Rename"), *currentPreset);
+}
+void MainView::saveClicked (juce::Component*)
+{
+    // The save question of the table counts on the save being over when this returns.
+    attachCurrentPreset();
+    if (currentPreset != nullptr)
+        showPresetNameWindow (TRANS ("Save"), *currentPreset);
+}
 void MainView::importClicked (juce::Component*) {}
 void MainView::exportClicked (juce::Component*) {}
+
+//==============================================================================
+// Header bar and menus
+void MainView::onSettingsMenuResult (int) {}
+void MainView::onExportMenuResult (int) {}
+
+//==============================================================================
+// Tool windows
+void MainView::showRenameCloneWindow (const juce::String&, int) {}
+void MainView::showRenameIRWindow (const juce::String&, int) {}
+void MainView::showPresetNameWindow (const juce::String&, PresetModel&) {}
+void MainView::showExpSettingsWindow() {}
+void MainView::showLoadCloneWindow() {}
+void MainView::showLoadIRWindow() {}
+void MainView::showSettingsWindow (int) {}
+void MainView::showFootswitchWindow() {}
+
+//==============================================================================
+// User IR and clone renaming
+void MainView::renameIR (const juce::String&, int) {}
+void MainView::renameSC (const juce::String&, int) {}
 
 //==============================================================================
 // Preset selection, naming and saving

@@ -18,6 +18,9 @@
 #include "views/PresetControllerViewListener.h"
 #include "views/PresetSelectListener.h"
 #include "views/PresetView.h"
+#include "views/RenameAndSaveIRListener.h"
+#include "views/RenameAndSaveListener.h"
+#include "views/RenameAndSaveSCListener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -50,6 +53,9 @@ class MainView : public juce::Component,
                  public MIDIListener,
                  public PresetControllerViewListener,
                  public ChangedCTRLSettingsListener,
+                 public RenameAndSaveListener,
+                 public RenameAndSaveIRListener,
+                 public RenameAndSaveSCListener,
                  public juce::MultiTimer
 {
 public:
@@ -260,11 +266,39 @@ private:
     int transferState = idle;
     int selectedModule = 0;
 
+    // Header bar and menus
+public:
+    /** The settings menu's choice: 0 or less when it was dismissed. */
+    void onSettingsMenuResult (int itemId);
+    /** The export menu's choice (1 one preset, 2 all presets). */
+    void onExportMenuResult (int itemId);
+
+private:
+    // Tool windows: each opener runs its window's modal loop and returns once the window is closed.
+public:
+    void showRenameCloneWindow (const juce::String& name, int code);
+    void showRenameIRWindow (const juce::String& name, int code);
+    /** `title` is the translation of "Save" or of "Rename". */
+    void showPresetNameWindow (const juce::String& title, PresetModel& preset);
+    void showExpSettingsWindow();
+    void showLoadCloneWindow();
+    void showLoadIRWindow();
+    /** Page 0 general settings, 1 about, 2 firmware update. */
+    void showSettingsWindow (int page);
+    void showFootswitchWindow();
+
+private:
+    // User IR and clone renaming
+public:
+    void renameIR (const juce::String& name, int code) override;
+    void renameSC (const juce::String& name, int code) override;
+
+private:
     // Preset selection, naming and saving
 public:
     /** Names the current preset, saves it into the user bank's slot (decimal text) on the device
         and in the model, and shows it there. A slot outside the bank changes nothing. */
-    void renameAndSave (const juce::String& name, const juce::String& slotText);
+    void renameAndSave (const juce::String& name, const juce::String& slotText) override;
     /** The characters of a preset name the device keeps. */
     static constexpr int presetNameLength = 11;
 
