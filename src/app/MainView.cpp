@@ -14,10 +14,12 @@
 #include "device/transfers/UploadOnePreset.h"
 #include "foundation/ConstVar.h"
 #include "foundation/ModuleIndex.h"
+#include "foundation/Opener.h"
 #include "foundation/ResLoader.h"
 #include "foundation/Resources.h"
 #include "foundation/SharedKeys.h"
 #include "foundation/Trace.h"
+#include "foundation/WebAddresses.h"
 #include "model/DataManager.h"
 #include "model/PresetManager.h"
 #include "model/ValueText.h"
@@ -936,7 +938,11 @@ void MainView::ctrlSettingsChanged()
 
 //==============================================================================
 // The header's, the menus' and the views' handlers come with the editing of presets and modules.
-void MainView::labelTextChanged (juce::Label*) {}
+void MainView::labelTextChanged (juce::Label* label)
+{
+    if (label == &nameLabel)
+        renamePresetFromLabel();
+}
 void MainView::presetSelected (PresetInfoModel* selected)
 {
     // The table has selected the preset already; the device follows it. A device selection never
@@ -964,11 +970,193 @@ void MainView::saveClicked (juce::Component*)
         showPresetNameWindow (TRANS ("Save"), *currentPreset);
 }
 void MainView::importClicked (juce::Component*) {}
-void MainView::exportClicked (juce::Component*) {}
+void MainView::exportClicked (juce::Component* source)
+{
+    attachCurrentPreset();
+    const SafePointer<MainView> self (this);
+    if (currentPreset != nullptr && currentPreset->modified)
+    {
+        // Saved or not, the export waits for the next click.
+        ModalSeam::Question question;
+        question.message = TRANS ("The current preset has changed,do you want to save?");
+        question.firstButton = TRANS ("Save");
+        question.secondButton = TRANS ("Cancel");
+        question.parent = this;
+        const SafePointer<juce::Component> bar (source);
+        ModalSeam::current().ask (question,
+                                  [self, bar] (bool save)
+                                  {
+                                      if (save && self != nullptr)
+                                          self->saveClicked (bar.getComponent());
+                                  });
+        return;
+    }
+
+    juce::PopupMenu menu;
+    menu.addItem (exportOneItem, TRANS ("Export One Patch"));
+    menu.addItem (exportAllItem, TRANS ("Export All Patches"));
+    menu.setLookAndFeel (&popupLook);
+    auto options = juce::PopupMenu::Options().withMaximumNumColumns (1);
+    if (source != nullptr)
+        options = options.withTargetComponent (source)
+                      .withMinimumWidth (source->getWidth())
+                      .withStandardItemHeight (source->getHeight());
+    ModalSeam::current().showMenu (menu, options,
+                                   [self] (int itemId)
+                                   {
+                                       if (self != nullptr)
+                                           self->onExportMenuResult (itemId);
+                                   });
+}
 
 //==============================================================================
 // Header bar and menus
-void MainView::onSettingsMenuResult (int) {}
+void MainView::showSettingsMenu()
+{
+    juce::PopupMenu help;
+    help.addItem (readManualItem, TRANS ("Read Manual"));
+    help.addItem (feedbackItem, TRANS ("Feedback"));
+    // The language in use shows at the next start only: the menu does not follow the choice.
+    juce::PopupMenu language;
+    language.addItem (englishItem, TRANS ("English"), true, true);
+    language.addItem (chineseItem, TRANS ("Chinese"), true, false);
+
+    juce::PopupMenu menu;
+    menu.addItem (globalSettingsItem, TRANS ("Global Settings"));
+    menu.addItem (firmwareUpdateItem, TRANS ("Firmware Update"));
+    menu.addSubMenu (TRANS ("Help"), help);
+    menu.addSubMenu (TRANS ("Language"), language);
+    menu.addItem (aboutItem, TRANS ("About Tramesko"));
+    menu.addItem (softwareHistoryItem, TRANS ("Software History"));
+    menu.setLookAndFeel (&popupLook);
+
+    const auto options = juce::PopupMenu::Options()
+                             .withTargetComponent (&setButton)
+                             .withMinimumWidth (setButton.getWidth())
+                             .withMaximumNumColumns (1)
+                             .withStandardItemHeight (setButton.getHeight());
+    const SafePointer<MainView> self (this);
+    ModalSeam::current().showMenu (menu, options,
+                                   [self] (int itemId)
+                                   {
+                                       if (self != nullptr)
+                                           self->onSettingsMenuResult (itemId);
+                                   });
+}
+
+void MainView::onSettingsMenuResult (int itemId)
+{
+    switch (itemId)
+    {
+    case globalSettingsItem:
+    case aboutItem:
+    case firmwareUpdateItem:
+        showSettingsWindow (itemId - 1);
+        return;
+    case readManualItem:
+        openTranslatedWebPage (WebAddresses::fromSettings().productPage());
+        return;
+    case softwareHistoryItem:
+        openTranslatedDocument ("Strovane Software Release Note.rtf");
+        return;
+    case feedbackItem:
+        openTranslatedWebPage (WebAddresses::fromSettings().makerContactPage());
+        return;
+    case englishItem:
+    case chineseItem:
+        switchLanguage (itemId);
+        return;
+    default:
+        return; // dismissed
+    }
+}
+
+void MainView::switchLanguage (int itemId)
+{
+    const bool chinese = itemId == chineseItem;
+    tell ("Please restart this app to change language.");
+    DataManager::getInstance()->language = chinese ? 1 : 0;
+    auto settings = openSettings();
+    if (auto* store = settings->getUserSettings())
+    {
+        store->setValue (SharedKeys::language,
+                         chinese ? SharedKeys::languageChinese : SharedKeys::languageEnglish);
+        store->saveIfNeeded();
+    }
+    settings->closeFiles();
+}
+
+void MainView::openTranslatedWebPage (const juce::String& address)
+{
+    if (Opener::current().openWebPage (juce::translate (address)).wasOpened())
+        return;
+    // The opener has logged why; the player only learns that nothing opened.
+    ModalSeam::Notice notice;
+    notice.icon = juce::MessageBoxIconType::WarningIcon;
+    notice.message = TRANS ("The page could not be opened.");
+    notice.button = TRANS ("OK");
+    ModalSeam::current().tell (notice);
+}
+
+void MainView::openTranslatedDocument (const char* documentName)
+{
+    // The opener refuses a document the install folder lacks: nothing opens then.
+    Opener::current().openDocument (juce::translate (documentName));
+}
+
+juce::String MainView::devicePresetName (const juce::String& typed, bool& hadIllegal)
+{
+    auto text = typed;
+    hadIllegal = false;
+    for (int i = 0; i < text.length(); ++i)
+    {
+        const auto c = text[i];
+        if (c < 0x20 || c > 0x7E)
+        {
+            hadIllegal = true;
+            text = text.substring (0, i);
+            break;
+        }
+    }
+    text = text.substring (0, presetNameLength);
+    return text.isEmpty() ? juce::String ("DefaultName") : text;
+}
+
+void MainView::renamePresetFromLabel()
+{
+    const juce::MessageManagerLock lock;
+    bool hadIllegal = false;
+    const auto name = devicePresetName (nameLabel.getText(), hadIllegal);
+    if (hadIllegal)
+    {
+        ModalSeam::Notice warning;
+        warning.icon = juce::MessageBoxIconType::WarningIcon;
+        warning.message =
+            TRANS ("Input contains illegal characters, illegal characters are automatically ignored.");
+        warning.button = TRANS ("OK");
+        ModalSeam::current().tell (warning);
+    }
+    nameLabel.setText (name, juce::dontSendNotification);
+
+    attachCurrentPreset();
+    if (currentPreset == nullptr)
+        return;
+    currentPreset->setStringValue (SharedKeys::ppName, name);
+    const int slot = currentPreset->getIntValue (SharedKeys::ppID);
+    // Only a slot of the user bank is kept and named on the device.
+    if (! PresetManager::getInstance()->storePreset (*currentPreset, slot))
+        return;
+
+    const auto& moduleName = effectList.getModuleName();
+    AlgorithmModel* shown = nullptr;
+    if (effectList.hasChosenEffect() && moduleIndexOf (moduleName) >= 0)
+        shown =
+            DataManager::getInstance()->findAlgorithmByCode (moduleName, effectList.getChosenEffectCode());
+    refreshAll (shown);
+
+    MIDIManager::getInstance()->sendMessage (DeviceCommands::presetName (slot, name));
+}
+
 void MainView::onExportMenuResult (int) {}
 
 //==============================================================================
@@ -1364,6 +1552,53 @@ void MainView::toggleListedModuleState()
 
 void MainView::buttonClicked (juce::Button* button)
 {
-    if (button == &moduleStateButton)
+    if (button == nullptr)
+        return;
+    if (button == &fsButton)
+    {
+        showFootswitchWindow();
+        return;
+    }
+    const auto name = button->getName();
+    if (name == "set")
+    {
+        showSettingsMenu();
+    }
+    else if (name == "Stomp_Mode")
+    {
+        // Through the combo, whose handler stores the mode and sends it.
+        const bool toStomp = globalInt (SharedKeys::gWorkMode) == 0;
+        workModeCombo.setSelectedId (toStomp ? stompModeId : presetModeId, juce::dontSendNotification);
+        comboBoxChanged (&workModeCombo);
+    }
+    else if (name == "import_ir")
+    {
+        transferState = importWindowOpen;
+        showLoadIRWindow();
+    }
+    else if (name == "import_nam")
+    {
+        transferState = importWindowOpen;
+        showLoadCloneWindow();
+    }
+    else if (name == "exp_set")
+    {
+        showExpSettingsWindow();
+    }
+    else if (name == "pre")
+    {
+        presetTable.selectPreviousPreset();
+    }
+    else if (name == "next")
+    {
+        presetTable.selectNextPreset();
+    }
+    else if (name == "module_state")
+    {
         toggleListedModuleState();
+    }
+    else if (name == "des")
+    {
+        openTranslatedDocument ("TK-370_Algorithm_description.pdf");
+    }
 }

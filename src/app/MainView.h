@@ -273,7 +273,33 @@ public:
     /** The export menu's choice (1 one preset, 2 all presets). */
     void onExportMenuResult (int itemId);
 
+    // The settings menu's items.
+    static constexpr int globalSettingsItem = 1;
+    static constexpr int aboutItem = 2;
+    static constexpr int firmwareUpdateItem = 3;
+    static constexpr int readManualItem = 4;
+    static constexpr int softwareHistoryItem = 5;
+    static constexpr int feedbackItem = 6;
+    static constexpr int englishItem = 7;
+    static constexpr int chineseItem = 8;
+    // The export menu's items.
+    static constexpr int exportOneItem = 1;
+    static constexpr int exportAllItem = 2;
+
+    /** A preset name as the device keeps it: cut before the first character outside 32 to 126, then
+        to presetNameLength characters; an empty one becomes "DefaultName". `hadIllegal` tells
+        whether a character was cut for not being printable ASCII. */
+    static juce::String devicePresetName (const juce::String& typed, bool& hadIllegal);
+
 private:
+    void showSettingsMenu();
+    void switchLanguage (int itemId);
+    /** Opens a web page whose address passes through the translation table first; a notice when
+        nothing opened. */
+    static void openTranslatedWebPage (const juce::String& address);
+    /** Opens an install-folder document; nothing when it is missing. */
+    static void openTranslatedDocument (const char* documentName);
+    void renamePresetFromLabel();
     // Tool windows: each opener runs its window's modal loop and returns once the window is closed.
 public:
     void showRenameCloneWindow (const juce::String& name, int code);

@@ -46,7 +46,8 @@ public:
     /** The root element of the last file read; null when it could not be read. */
     std::unique_ptr<juce::XmlElement> document;
 
-    /** A language index the general settings page preselects (item id = value + 1); nothing writes it. */
+    /** The language chosen for the next start (0 English, 1 Chinese), which the general settings page
+        preselects (item id = value + 1); the main view's language menu writes it. */
     int language = 0;
 
     /** One list per module, in ModuleIndex order. */

@@ -28,10 +28,10 @@ bool isPictureName (const juce::String& key)
     return key.endsWith (".png") || juce::StringArray { "style", "info", "iknow" }.contains (key);
 }
 
-/** What English shows for a key: the key itself, but the product under its own name. */
+/** What English shows for a key: the key itself, but the product and its maker under their own name. */
 juce::String englishTextOf (const juce::String& key)
 {
-    return key.replace ("TK-370", "Strovane");
+    return key.replace ("TK-370", "Strovane").replace ("Tramesko", "Strovane");
 }
 
 /** Where a picture of that name is found: the compiled-in table, an install-folder picture, or a

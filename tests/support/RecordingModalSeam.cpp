@@ -30,18 +30,58 @@ void RecordingModalSeam::tell (const Notice& notice)
     notices.push_back (notice);
 }
 
+namespace
+{
+std::vector<RecordingModalSeam::MenuItem> itemsOf (const juce::PopupMenu& menu)
+{
+    std::vector<RecordingModalSeam::MenuItem> items;
+    for (juce::PopupMenu::MenuItemIterator iterator (menu); iterator.next();)
+    {
+        const auto& item = iterator.getItem();
+        RecordingModalSeam::MenuItem recorded;
+        recorded.text = item.text;
+        recorded.id = item.itemID;
+        recorded.ticked = item.isTicked;
+        recorded.enabled = item.isEnabled;
+        if (item.subMenu != nullptr)
+            recorded.submenu = itemsOf (*item.subMenu);
+        items.push_back (std::move (recorded));
+    }
+    return items;
+}
+
+const RecordingModalSeam::MenuItem* findIn (const std::vector<RecordingModalSeam::MenuItem>& items,
+                                            const juce::String& text)
+{
+    for (const auto& item : items)
+        if (item.text == text)
+            return &item;
+    for (const auto& item : items)
+        if (auto* found = findIn (item.submenu, text))
+            return found;
+    return nullptr;
+}
+} // namespace
+
+const RecordingModalSeam::MenuItem* RecordingModalSeam::ShownMenu::find (const juce::String& text) const
+{
+    return findIn (items, text);
+}
+
 void RecordingModalSeam::showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
                                    MenuChoice choice)
 {
     ShownMenu shown;
-    for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
+    shown.items = itemsOf (menu);
+    for (const auto& item : shown.items)
     {
-        const auto& item = items.getItem();
         shown.texts.add (item.text);
-        shown.ids.add (item.itemID);
+        shown.ids.add (item.id);
     }
     shown.maximumColumns = options.getMaximumNumColumns();
     shown.standardItemHeight = options.getStandardItemHeight();
+    shown.minimumWidth = options.getMinimumWidth();
+    shown.targetComponent = options.getTargetComponent();
     shown.atMousePosition =
         options.getTargetComponent() == nullptr && options.getTargetScreenArea().isEmpty();
     menus.push_back (shown);

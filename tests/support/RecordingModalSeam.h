@@ -24,13 +24,32 @@
 class RecordingModalSeam : public ModalSeam
 {
 public:
+    /** An item with its state and, for a submenu, the items it opens. */
+    struct MenuItem
+    {
+        juce::String text;
+        int id = 0;
+        bool ticked = false;
+        bool enabled = true;
+        std::vector<MenuItem> submenu;
+    };
+
     struct ShownMenu
     {
+        // The top level's items.
         juce::StringArray texts;
         juce::Array<int> ids;
+        /** Every item, submenus included. */
+        std::vector<MenuItem> items;
         int maximumColumns = 0;
         int standardItemHeight = 0;
+        int minimumWidth = 0;
+        juce::Component* targetComponent = nullptr;
         bool atMousePosition = false; // no target component or area was given
+
+        /** The item of that text at the top level or in a submenu, the top level first; null when
+            there is none. */
+        const MenuItem* find (const juce::String& text) const;
     };
 
     RecordingModalSeam();

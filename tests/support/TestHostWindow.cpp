@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -227,12 +228,59 @@ juce::Image TestHostWindow::snapshot() const
     return image;
 }
 
-juce::File TestHostWindow::screenshot (const juce::String& name) const
+namespace
+{
+juce::File writePng (const juce::String& name, const juce::Image& image)
 {
     auto file = TestPaths::testOutputFolder().getChildFile (name + ".png");
     file.deleteFile();
     juce::FileOutputStream stream (file);
-    juce::PNGImageFormat().writeImageToStream (snapshot(), stream);
+    juce::PNGImageFormat().writeImageToStream (image, stream);
     stream.flush();
     return file;
+}
+} // namespace
+
+juce::File TestHostWindow::screenshot (const juce::String& name) const
+{
+    return writePng (name, snapshot());
+}
+
+juce::Image TestHostWindow::snapshotWithOverhang() const
+{
+    const auto viewOnScreen = view->getScreenBounds();
+    auto& desktop = juce::Desktop::getInstance();
+    int hostIndex = desktop.getNumComponents();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (desktop.getComponent (i) == window.get())
+            hostIndex = i;
+    std::vector<juce::Component*> inFront;
+    auto canvas = viewOnScreen;
+    for (int i = hostIndex + 1; i < desktop.getNumComponents(); ++i)
+        if (auto* other = desktop.getComponent (i))
+            if (other->isVisible() &&
+                (other->getScreenBounds().intersects (viewOnScreen) ||
+                 (! inFront.empty() && other->getScreenBounds().intersects (canvas.expanded (4)))))
+            {
+                inFront.push_back (other);
+                canvas = canvas.getUnion (other->getScreenBounds());
+            }
+
+    juce::Image image (juce::Image::ARGB, canvas.getWidth(), canvas.getHeight(), true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colour (0xff2b2b2b));
+    g.drawImageAt (view->createComponentSnapshot (view->getLocalBounds(), true, 1.0f),
+                   viewOnScreen.getX() - canvas.getX(), viewOnScreen.getY() - canvas.getY());
+    for (auto* other : inFront)
+    {
+        const auto area = other->getScreenBounds();
+        g.drawImageAt (other->createComponentSnapshot (other->getLocalBounds(), true, 1.0f),
+                       area.getX() - canvas.getX(), area.getY() - canvas.getY());
+    }
+    return image;
+}
+
+juce::File TestHostWindow::screenshotWithOverhang (const juce::String& name) const
+{
+    return writePng (name, snapshotWithOverhang());
 }

@@ -86,6 +86,13 @@ public:
     /** The snapshot written to build/test-output/<name>.png; returns the file. */
     juce::File screenshot (const juce::String& name) const;
 
+    /** As snapshot, on a canvas grown to hold whole every window in front that overlaps the view or
+        a window already held (a menu hanging over the window's edge and its submenu), the desktop
+        around them a plain dark grey. */
+    juce::Image snapshotWithOverhang() const;
+    /** That picture written to build/test-output/<name>.png; returns the file. */
+    juce::File screenshotWithOverhang (const juce::String& name) const;
+
 private:
     struct View;
     struct Window;
