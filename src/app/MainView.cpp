@@ -1,5 +1,15 @@
 #include "app/MainView.h"
 
+#include "app/CtrlAndEXPsWindow.h"
+#include "app/IRRenameWindow.h"
+#include "app/InputNameWindow.h"
+#include "app/LoadIRWindow.h"
+#include "app/LoadSCWindow.h"
+#include "app/SCRenameWindow.h"
+#include "app/SNWindow.h"
+#include "app/SettingsWindow.h"
+#include "app/ToolWindowFrame.h"
+
 #include "controls/ControlSupport.h"
 #include "controls/DVCombox.h"
 #include "controls/DVKnob.h"
@@ -658,6 +668,7 @@ void MainView::closeToolWindows()
     for (auto& window : windows)
         delete window.getComponent();
     windows.clear();
+    footswitchPage = nullptr;
     uploadAll.reset();
 }
 
@@ -1161,14 +1172,102 @@ void MainView::onExportMenuResult (int) {}
 
 //==============================================================================
 // Tool windows
-void MainView::showRenameCloneWindow (const juce::String&, int) {}
-void MainView::showRenameIRWindow (const juce::String&, int) {}
-void MainView::showPresetNameWindow (const juce::String&, PresetModel&) {}
-void MainView::showExpSettingsWindow() {}
-void MainView::showLoadCloneWindow() {}
-void MainView::showLoadIRWindow() {}
-void MainView::showSettingsWindow (int) {}
-void MainView::showFootswitchWindow() {}
+namespace
+{
+/** Trunc (pixels x scale): the tool windows' rule for every length. */
+int scaledLength (float scale, int pixels)
+{
+    return (int) ((float) pixels * scale);
+}
+
+/** The empty content of a window whose dialog is not built yet. */
+std::unique_ptr<juce::Component> placeholderContent()
+{
+    return std::make_unique<juce::Component>();
+}
+} // namespace
+
+void MainView::openToolWindow (juce::DocumentWindow& window, int width, int height, int titleBarHeight)
+{
+    addToolWindow (&window);
+    ToolWindowFrame::setUp (window, windowLook, width, height, titleBarHeight);
+    ToolWindowFrame::runModalLoop (window);
+}
+
+void MainView::showRenameCloneWindow (const juce::String& name, int code)
+{
+    auto content = std::make_unique<SCRename> (name, code);
+    content->addListener (this);
+    const auto k = layoutScale();
+    openToolWindow (*new SCRenameWindow ("nam " + TRANS ("Rename"), std::move (content)),
+                    scaledLength (k, 400), scaledLength (k, 200), scaledLength (k, 44));
+}
+
+void MainView::showRenameIRWindow (const juce::String& name, int code)
+{
+    auto content = std::make_unique<IRRename> (name, code);
+    content->addListener (this);
+    const auto k = layoutScale();
+    openToolWindow (*new IRRenameWindow ("IR " + TRANS ("Rename"), std::move (content)),
+                    scaledLength (k, 400), scaledLength (k, 200), scaledLength (k, 44));
+}
+
+void MainView::showPresetNameWindow (const juce::String& title, PresetModel& preset)
+{
+    auto content = std::make_unique<InputName> (title);
+    content->addListener (this);
+    content->setPreset (preset);
+    const auto s = ConstVar::getInstance()->getUiScale();
+    openToolWindow (*new InputNameWindow (title, std::move (content)), scaledLength (s, 400),
+                    scaledLength (s, 200), scaledLength (layoutScale(), 44));
+}
+
+void MainView::showExpSettingsWindow()
+{
+    // The blanks belong to the text: the preset's name follows it directly.
+    auto title = TRANS ("  EXP  Settings                     ");
+    if (auto* preset = PresetManager::getInstance()->getCurrentPreset())
+        title += preset->getStringValue (SharedKeys::ppName);
+    const auto k = layoutScale();
+    openToolWindow (*new CtrlAndEXPsWindow (title, std::make_unique<EXP1Settings>(), *this),
+                    scaledLength (k, EXP1Settings::pageWidth), scaledLength (k, EXP1Settings::pageHeight),
+                    scaledLength (k, 44));
+}
+
+void MainView::showLoadCloneWindow()
+{
+    const auto k = layoutScale();
+    openToolWindow (*new LoadSCWindow (TRANS (" Load nam"), placeholderContent(), *this),
+                    scaledLength (k, 500), scaledLength (k, 300), scaledLength (k, 44));
+}
+
+void MainView::showLoadIRWindow()
+{
+    const auto k = layoutScale();
+    openToolWindow (*new LoadIRWindow (TRANS (" Load IR"), placeholderContent(), *this),
+                    scaledLength (k, 500), scaledLength (k, 300), scaledLength (k, 44));
+}
+
+void MainView::showSettingsWindow (int page)
+{
+    auto* window = new SettingsWindow (TRANS (" Settings"), placeholderContent(), *this);
+    window->showPage (page);
+    const auto s = ConstVar::getInstance()->getUiScale();
+    openToolWindow (*window, scaledLength (s, 480), scaledLength (s, 450), 44);
+}
+
+void MainView::showFootswitchWindow()
+{
+    auto* preset = livePreset();
+    auto page = std::make_unique<CTLRLTarget> (preset);
+    page->setPreset (preset);
+    page->addListener (this);
+    footswitchPage = page.get();
+    const auto s = ConstVar::getInstance()->getUiScale();
+    openToolWindow (*new SNWindow (TRANS (" FS"), std::move (page)), scaledLength (s, 350),
+                    scaledLength (s, 185), 44);
+    footswitchPage = nullptr; // the page went with its window
+}
 
 //==============================================================================
 // User IR and clone renaming

@@ -314,6 +314,10 @@ public:
     void showFootswitchWindow();
 
 private:
+    /** Lists the window for closeToolWindows, gives it its look, place, size and title bar, and runs
+        its modal loop; the window may be gone on return. */
+    void openToolWindow (juce::DocumentWindow& window, int width, int height, int titleBarHeight);
+
     // User IR and clone renaming
 public:
     void renameIR (const juce::String& name, int code) override;

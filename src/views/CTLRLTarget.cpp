@@ -14,6 +14,10 @@ namespace
 constexpr juce::uint32 pageColour = 0xff242424; // under the picture, should it be missing
 constexpr juce::uint32 listTextColour = 0xffffffff;
 const char* const backgroundPicture = "Background/edit_bg_stompmode.png";
+// The picture's size at scale 1. Drawn at that size times the scale from the page's top, so that its
+// captions stay beside the lists whatever height the page's window leaves it.
+constexpr double pictureWidth = 350.0;
+constexpr double pictureHeight = 127.0;
 
 // Layout at scale 1: two columns of three lists.
 constexpr double listWidth = 48.0;
@@ -252,6 +256,7 @@ void CTLRLTarget::ListLook::positionComboBoxText (juce::ComboBox& box, juce::Lab
 void CTLRLTarget::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (pageColour));
-    ControlSupport::drawStretched (g, ControlSupport::resourceFileImage (backgroundPicture),
-                                   getLocalBounds());
+    ControlSupport::drawStretched (
+        g, ControlSupport::resourceFileImage (backgroundPicture),
+        { ControlSupport::scaled (pictureWidth), ControlSupport::scaled (pictureHeight) });
 }

@@ -6,12 +6,14 @@ using juce::Rectangle;
 
 namespace
 {
-// The footswitch page at a scale of 1 (350 x 185); the picture is stretched over the page. Its six
-// drop-downs (48 x 20) stand at x 90 and 260, y 35, 63 and 90: one card per footswitch row around
-// them, the key captions to their left and the row's three switches drawn below them. The page
-// passes no picture name through the translation, so every caption is a key name or a digit.
+// The footswitch page at a scale of 1, drawn at its size from the page's top: its window (350 x 185
+// with a fixed 44-pixel title bar) shows 139 of it at scale 1 and 127 at scale 0.8, so the picture
+// holds what the page shows in those 127 and ends in the page's own colour. Its six drop-downs
+// (48 x 20) stand at x 90 and 260, y 35, 63 and 90: one card per footswitch row around them, the key
+// captions to their left. The page passes no picture name through the translation, so every caption
+// is a key name or a digit.
 constexpr int pageWidth = 350;
-constexpr int pageHeight = 185;
+constexpr int pageHeight = 127;
 constexpr float listX = 90.0f;
 constexpr float listHeight = 20.0f;
 constexpr float rowY[] = { 35.0f, 63.0f, 90.0f };
@@ -19,12 +21,11 @@ constexpr float columnStep = 170.0f; // from the first row's lists to the second
 constexpr float cardX = 12.0f;
 constexpr float cardWidth = 156.0f;
 constexpr float cardTop = 6.0f;
-constexpr float switchesY = 145.0f; // centre of the drawn switches
+constexpr juce::uint32 pageColour = 0xff242424; // the page's own, below the picture
 
 void drawPage (Graphics& g, Rectangle<float> area)
 {
-    g.setGradientFill (
-        juce::ColourGradient::vertical (Colour (0xff2a2a2e), Colour (ArtLook::panelDark), area));
+    g.setGradientFill (juce::ColourGradient::vertical (Colour (0xff2a2a2e), Colour (pageColour), area));
     g.fillRect (area);
 }
 
@@ -56,17 +57,6 @@ void drawRow (const ArtLook& look, Graphics& g, int row)
                                         listHeight);
         look.drawCaption (g, "CTRL " + juce::String (key + 1), caption, 12.0f, true,
                           juce::Colours::white.withAlpha (0.85f), juce::Justification::centredRight);
-    }
-
-    // The row's three switches as the pedal shows them, numbered like the keys above.
-    g.setColour (Colour (ArtLook::frame).withAlpha (0.6f));
-    g.fillRect (Rectangle<float> (card.getX() + 12.0f, 118.0f, card.getWidth() - 24.0f, 1.0f));
-    for (int key = 0; key < 3; ++key)
-    {
-        const auto x = card.getX() + card.getWidth() * (1.0f + 2.0f * (float) key) / 6.0f;
-        ArtLook::drawStompSwitch (g, { x, switchesY }, 13.0f);
-        look.drawCaption (g, juce::String (key + 1), { x - 10.0f, switchesY + 15.0f, 20.0f, 14.0f }, 11.0f,
-                          true, Colour (ArtLook::mutedText));
     }
 }
 } // namespace

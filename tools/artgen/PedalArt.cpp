@@ -30,7 +30,6 @@ struct PedalCaptions
     const char* volumeMinimum;
     const char* volumeMaximum;
     const char* position;
-    const char* positionHint;
 };
 
 const PedalCaptions english { "EXP",
@@ -40,8 +39,7 @@ const PedalCaptions english { "EXP",
                               "Volume",
                               "Min",
                               "Max",
-                              "Position",
-                              "Pre: before the effect chain    Post: after it" };
+                              "Position" };
 
 const PedalCaptions chinese { "EXP",
                               { "目标 1", "目标 2", "目标 3" },
@@ -50,8 +48,7 @@ const PedalCaptions chinese { "EXP",
                               "音量",
                               "最小值",
                               "最大值",
-                              "位置",
-                              "前置：效果链之前    后置：效果链之后" };
+                              "位置" };
 
 juce::String text (const char* utf8)
 {
@@ -124,7 +121,10 @@ void drawTargets (const ArtLook& look, Graphics& g, const PedalCaptions& c)
 
 void drawVolume (const ArtLook& look, Graphics& g, const PedalCaptions& c)
 {
-    const Rectangle<float> card (6.0f, 208.0f, (float) pageWidth - 12.0f, (float) pageHeight - 214.0f);
+    // The card is the page's last: the window's fixed 44-pixel title bar leaves 279 of the page's 325
+    // visible at scale 1 and 267 at scale 0.8.
+    const Rectangle<float> card (6.0f, 208.0f, (float) pageWidth - 12.0f,
+                                 volumeY + boxHeight + 5.0f - 208.0f);
     fillCard (g, card);
     drawSectionTitle (look, g, text (c.volume), { 16.0f, 214.0f, 120.0f, 20.0f });
 
@@ -134,11 +134,6 @@ void drawVolume (const ArtLook& look, Graphics& g, const PedalCaptions& c)
     drawLeadCaption (look, g, text (c.volumeMaximum), volumeMinimumX + boxWidth + 4.0f, volumeMaximumX,
                      volumeY);
     drawLeadCaption (look, g, text (c.position), volumeMaximumX + boxWidth + 8.0f, positionX, volumeY);
-
-    g.setColour (Colour (ArtLook::frame));
-    g.fillRect (Rectangle<float> (16.0f, 274.0f, (float) pageWidth - 32.0f, 1.0f));
-    look.drawCaption (g, text (c.positionHint), { 16.0f, 282.0f, (float) pageWidth - 32.0f, 26.0f }, 12.0f,
-                      false, Colour (ArtLook::mutedText));
 }
 
 void drawPedalPage (const ArtLook& look, Graphics& g, Rectangle<float> area, bool isChinese)

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class MainView;
+
+/** The IR import window: a tool window holding the IR import dialog. */
+class LoadIRWindow : public juce::DocumentWindow
+{
+public:
+    LoadIRWindow (const juce::String& title, std::unique_ptr<juce::Component> content, MainView& owner);
+    ~LoadIRWindow() override;
+
+    MainView* getOwner() const noexcept;
+
+    /** Deletes the window and its content. */
+    void closeButtonPressed() override;
+
+private:
+    juce::Component::SafePointer<MainView> owner;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoadIRWindow)
+};

@@ -1,0 +1,30 @@
+#include "app/SettingsWindow.h"
+
+#include "app/MainView.h"
+#include "app/ToolWindowFrame.h"
+
+SettingsWindow::SettingsWindow (const juce::String& title, std::unique_ptr<juce::Component> content,
+                                MainView& ownerView)
+    : DocumentWindow (title, juce::Colour (ToolWindowFrame::backgroundColour), DocumentWindow::closeButton,
+                      true)
+    , owner (&ownerView)
+{
+    setContentOwned (content.release(), false);
+}
+
+SettingsWindow::~SettingsWindow() = default;
+
+MainView* SettingsWindow::getOwner() const noexcept
+{
+    return owner.getComponent();
+}
+
+void SettingsWindow::showPage (int page)
+{
+    shownPage = page;
+}
+
+void SettingsWindow::closeButtonPressed()
+{
+    delete this;
+}
