@@ -44,6 +44,7 @@ void RecordingModalSeam::showMenu (const juce::PopupMenu& menu, const juce::Popu
     shown.standardItemHeight = options.getStandardItemHeight();
     shown.atMousePosition =
         options.getTargetComponent() == nullptr && options.getTargetScreenArea().isEmpty();
+    shown.parent = options.getParentComponent();
     menus.push_back (shown);
 
     if (plannedChoices.empty())

@@ -30,7 +30,8 @@ public:
         juce::Array<int> ids;
         int maximumColumns = 0;
         int standardItemHeight = 0;
-        bool atMousePosition = false; // no target component or area was given
+        bool atMousePosition = false;      // no target component or area was given
+        juce::Component* parent = nullptr; // the component the menu is drawn in; null: the desktop
     };
 
     RecordingModalSeam();
