@@ -1271,8 +1271,55 @@ void MainView::showFootswitchWindow()
 
 //==============================================================================
 // User IR and clone renaming
-void MainView::renameIR (const juce::String&, int) {}
-void MainView::renameSC (const juce::String&, int) {}
+void MainView::renameIR (const juce::String& name, int code)
+{
+    renameSlotEntry (name, code, false);
+}
+
+void MainView::renameSC (const juce::String& name, int code)
+{
+    renameSlotEntry (name, code, true);
+}
+
+std::optional<int> MainView::deviceSlotOf (int code, bool clone)
+{
+    const auto base = clone ? ConstVar::cloneCodeBase : ConstVar::userIrCodeBase;
+    const auto slotCount = clone ? ModuleView::cloneSlotCount : ModuleView::userIrSlotCount;
+    const auto slot = (juce::int64) code - base;
+    if (! juce::isPositiveAndBelow (slot, (juce::int64) slotCount))
+        return std::nullopt;
+    return (int) slot;
+}
+
+void MainView::renameSlotEntry (const juce::String& name, int code, bool clone)
+{
+    if (const auto slot = deviceSlotOf (code, clone))
+    {
+        const auto frame =
+            clone ? DeviceCommands::cloneName (*slot, name) : DeviceCommands::userIrName (*slot, name);
+        if (auto* entry = DataManager::getInstance()->findAlgorithmByCode (
+                clone ? SharedKeys::AMP : SharedKeys::CAB, code))
+            entry->name = name;
+        effectList.applySearchFilter();
+        MIDIManager::getInstance()->sendMessage (frame);
+    }
+    closeToolWindows();
+}
+
+void MainView::openRenameWindow (const juce::String& shownName, int code, bool clone)
+{
+    if (! deviceSlotOf (code, clone).has_value())
+        return;
+    const juce::Component::SafePointer<MainView> self (this);
+    if (clone)
+        showRenameCloneWindow (shownName, code);
+    else
+        showRenameIRWindow (shownName, code);
+    if (self == nullptr)
+        return; // the window's loop outlived the view
+    refreshAll (
+        DataManager::getInstance()->findAlgorithmByCode (clone ? SharedKeys::AMP : SharedKeys::CAB, code));
+}
 
 //==============================================================================
 // Preset selection, naming and saving
@@ -1562,8 +1609,9 @@ void MainView::effectMenuChosen (ModuleView& view, int selectedRow, int itemId)
     const auto code = view.getRowCode (selectedRow);
     if (! code.has_value())
         return;
-    // Items 1 and 3 (rename) open the rename dialogs, which are not built yet.
-    if (itemId == 2)
+    if (itemId == 1 || itemId == 3)
+        openRenameWindow (view.getRowText (selectedRow), *code, itemId == 3);
+    else if (itemId == 2)
         clearSlotEntry (SharedKeys::CAB, *code, false);
     else if (itemId == 4)
         clearSlotEntry (SharedKeys::AMP, *code, true);

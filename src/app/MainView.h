@@ -320,10 +320,19 @@ private:
 
     // User IR and clone renaming
 public:
+    /** Names the user IR slot of the code in the catalogue and on the device, and closes the tool
+        windows; a code of no device slot renames and sends nothing. */
     void renameIR (const juce::String& name, int code) override;
+    /** The same for a clone slot. */
     void renameSC (const juce::String& name, int code) override;
 
 private:
+    /** The device slot of a user IR or clone code; none for a code outside the device's slots. */
+    static std::optional<int> deviceSlotOf (int code, bool clone);
+    void renameSlotEntry (const juce::String& name, int code, bool clone);
+    /** Opens the rename window for the list entry, then shows the entry in the editor. */
+    void openRenameWindow (const juce::String& shownName, int code, bool clone);
+
     // Preset selection, naming and saving
 public:
     /** Names the current preset, saves it into the user bank's slot (decimal text) on the device

@@ -1,26 +1,23 @@
 #include "views/IRRename.h"
 
+#include "views/NameFieldRules.h"
+
 IRRename::IRRename (const juce::String& name, int entryCode)
-    : currentName (name)
-    , code (entryCode)
+    : SlotRenameDialog (name, entryCode)
 {
-    nameLabel.setText (name, juce::dontSendNotification);
-    nameLabel.setEditable (true, false, false);
-    nameLabel.addListener (this);
-    addAndMakeVisible (nameLabel);
 }
 
 IRRename::~IRRename() = default;
 
-void IRRename::addListener (RenameAndSaveIRListener*) {}
-
-void IRRename::paint (juce::Graphics&) {}
-
-void IRRename::resized()
+void IRRename::addListener (RenameAndSaveIRListener* listener)
 {
-    nameLabel.setBounds (getLocalBounds().reduced (getWidth() / 4, getHeight() / 3));
+    if (listener != nullptr)
+        listeners.addIfNotAlreadyThere (listener);
 }
 
-void IRRename::buttonClicked (juce::Button*) {}
-
-void IRRename::labelTextChanged (juce::Label*) {}
+void IRRename::reportName (const juce::String& name)
+{
+    const int code = getCode();
+    NameFieldRules::tellLastAddedFirst (*this, listeners,
+                                        [&] (auto& listener) { listener.renameIR (name, code); });
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/NoBordsLookAndFeel.h"
+#include "controls/TextButtonLook.h"
 #include "views/RenameAndSaveListener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,9 +20,19 @@ public:
 
     /** Shows the preset's name (no notification). */
     void setPreset (const PresetModel& preset);
+    /** Null and a listener already added are ignored. */
     void addListener (RenameAndSaveListener* listener);
 
     juce::Label& getNameLabel() noexcept { return nameLabel; }
+    juce::TextButton& getSlotButton() noexcept { return slotButton; }
+    juce::TextButton& getSaveButton() noexcept { return saveButton; }
+    /** Saving chooses the slot; renaming keeps the current preset's. */
+    bool isSaveMode() const noexcept { return saveMode; }
+
+    /** The characters of a preset name the device keeps. */
+    static constexpr int savedNameLength = 11;
+    /** The slot menu's item height. */
+    static constexpr int slotMenuItemHeight = 15;
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -28,8 +40,22 @@ public:
     void labelTextChanged (juce::Label*) override;
 
 private:
+    /** The current preset's ppID; -1 without a current preset. */
+    static int currentPresetSlot();
+    /** Shows a bank slot on the slot button; one outside the bank shows the first slot. */
+    void showSlot (int slot);
+    void chooseSlot();
+    void closeSlotMenu();
+    void save();
+
     juce::String mode;
+    bool saveMode = true;
+    TextButtonLook slotLook;
+    NoBordsLookAndFeel popupLook;
     juce::Label nameLabel;
+    juce::TextButton slotButton;
+    juce::TextButton saveButton;
+    juce::Array<RenameAndSaveListener*> listeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InputName)
 };

@@ -1,26 +1,23 @@
 #include "views/SCRename.h"
 
+#include "views/NameFieldRules.h"
+
 SCRename::SCRename (const juce::String& name, int entryCode)
-    : currentName (name)
-    , code (entryCode)
+    : SlotRenameDialog (name, entryCode)
 {
-    nameLabel.setText (name, juce::dontSendNotification);
-    nameLabel.setEditable (true, false, false);
-    nameLabel.addListener (this);
-    addAndMakeVisible (nameLabel);
 }
 
 SCRename::~SCRename() = default;
 
-void SCRename::addListener (RenameAndSaveSCListener*) {}
-
-void SCRename::paint (juce::Graphics&) {}
-
-void SCRename::resized()
+void SCRename::addListener (RenameAndSaveSCListener* listener)
 {
-    nameLabel.setBounds (getLocalBounds().reduced (getWidth() / 4, getHeight() / 3));
+    if (listener != nullptr)
+        listeners.addIfNotAlreadyThere (listener);
 }
 
-void SCRename::buttonClicked (juce::Button*) {}
-
-void SCRename::labelTextChanged (juce::Label*) {}
+void SCRename::reportName (const juce::String& name)
+{
+    const int code = getCode();
+    NameFieldRules::tellLastAddedFirst (*this, listeners,
+                                        [&] (auto& listener) { listener.renameSC (name, code); });
+}

@@ -61,14 +61,34 @@ bool isMenuWindow (juce::Component& window)
            (peer->getStyleFlags() & juce::ComponentPeer::windowIsTemporary) != 0;
 }
 
+/** A menu given a parent component is drawn inside it: a modal child named "menu". */
+bool isMenuInsideParent (juce::Component& component)
+{
+    return component.getName() == "menu" && component.getParentComponent() != nullptr &&
+           component.isShowing() && component.isCurrentlyModal (false);
+}
+
 std::vector<juce::Component*> openMenusFrontFirst()
 {
     std::vector<juce::Component*> menus;
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    for (int i = 0; i < modal.getNumModalComponents(); ++i)
+        if (auto* menu = modal.getModalComponent (i); menu != nullptr && isMenuInsideParent (*menu))
+            menus.push_back (menu);
     auto& desktop = juce::Desktop::getInstance();
     for (int i = desktop.getNumComponents(); --i >= 0;)
         if (auto* window = desktop.getComponent (i); window != nullptr && isMenuWindow (*window))
             menus.push_back (window);
     return menus;
+}
+
+/** The open menu that holds the item. */
+juce::Component* menuHolding (juce::Component& item)
+{
+    for (auto* menu : openMenusFrontFirst())
+        if (menu->isParentOf (&item))
+            return menu;
+    return item.getTopLevelComponent();
 }
 
 juce::String itemText (juce::Component& item)
@@ -423,7 +443,7 @@ bool InputDriver::clickMenuItem (const juce::String& text)
                       << "\" (the front menu has: " << menuItemTexts().joinIntoString (", ") << ")";
         return false;
     }
-    auto* menu = item->getTopLevelComponent();
+    auto* menu = menuHolding (*item);
     if (! menu->getLocalBounds().contains (menu->getLocalArea (item, item->getLocalBounds()).getCentre()))
     {
         ADD_FAILURE() << "the menu item \"" << text << "\" is scrolled out of view";

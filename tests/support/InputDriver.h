@@ -116,7 +116,8 @@ public:
     //==============================================================================
     // Pop-up menus and modal state.
 
-    /** The front-most open pop-up menu window, or null. */
+    /** The front-most open pop-up menu, or null: a menu drawn inside a parent component (the
+        modal one first), else the front-most menu window. */
     juce::Component* openMenu() const;
 
     /** The texts of the open menu's items, in order (separators give empty texts); empty with no menu. */

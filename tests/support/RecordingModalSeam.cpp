@@ -84,6 +84,7 @@ void RecordingModalSeam::showMenu (const juce::PopupMenu& menu, const juce::Popu
     shown.targetComponent = options.getTargetComponent();
     shown.atMousePosition =
         options.getTargetComponent() == nullptr && options.getTargetScreenArea().isEmpty();
+    shown.parent = options.getParentComponent();
     menus.push_back (shown);
 
     if (plannedChoices.empty())

@@ -45,7 +45,8 @@ public:
         int standardItemHeight = 0;
         int minimumWidth = 0;
         juce::Component* targetComponent = nullptr;
-        bool atMousePosition = false; // no target component or area was given
+        bool atMousePosition = false;      // no target component or area was given
+        juce::Component* parent = nullptr; // the component the menu is drawn in; null: the desktop
 
         /** The item of that text at the top level or in a submenu, the top level first; null when
             there is none. */
