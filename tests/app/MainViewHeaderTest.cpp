@@ -1,4 +1,5 @@
 #include "app/MainView.h"
+#include "app/SettingsWindow.h"
 
 #include "foundation/ConstVar.h"
 #include "foundation/Resources.h"
@@ -9,6 +10,7 @@
 #include "support/ExpectedFrames.h"
 #include "support/InputDriver.h"
 #include "support/MainViewFixture.h"
+#include "support/ModalSteps.h"
 #include "support/RecordingModalSeam.h"
 #include "support/RecordingOpener.h"
 #include "support/TestPaths.h"
@@ -283,12 +285,28 @@ TEST_F (MainViewHeader, HelpItemsHandTheirPagesAndTheHistoryDocumentToTheOpener)
         EXPECT_FALSE (opener.requests()[2].outcome.wasOpened());
         EXPECT_TRUE (boxes->notices.empty());
 
-        // Items 1 to 3 open the settings window only, and the dismissed menu does nothing.
-        for (int item : { 1, 2, 3, 0 })
+        // Items 1 to 3 open the settings window on their page and nothing else; the dismissed menu
+        // does nothing.
+        for (int item : { 1, 2, 3 })
         {
+            int shownPage = -1;
+            ModalSteps steps;
+            steps.then (
+                [&] (juce::Component& window)
+                {
+                    auto* settings = dynamic_cast<SettingsWindow*> (&window);
+                    ASSERT_NE (settings, nullptr);
+                    shownPage = settings->getShownPage();
+                    settings->closeButtonPressed();
+                });
             boxes->planMenuChoices ({ item });
             openSettingsMenu();
+            EXPECT_TRUE (steps.allRan()) << item;
+            EXPECT_EQ (shownPage, item - 1);
         }
+        boxes->planMenuChoices ({ 0 });
+        openSettingsMenu();
+        EXPECT_EQ (ModalSteps::modalWindow(), nullptr);
         EXPECT_EQ (opener.requests().size(), 3u);
         EXPECT_TRUE (boxes->notices.empty());
     }
