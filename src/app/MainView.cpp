@@ -750,6 +750,9 @@ void MainView::presetSavedReceived (int slot)
 {
     const int place = slot & 0xFF;
     auto* preset = livePreset();
+    // The editor stored its own save when it sent it; the preset now current may be another one.
+    if (takeConfirmationOfPassedSave (place))
+        preset = nullptr;
     if (preset != nullptr && juce::isPositiveAndBelow (place, ConstVar::presetsPerBank))
         PresetManager::getInstance()->storePreset (*preset, place);
     attachCurrentPreset();
@@ -1337,6 +1340,7 @@ void MainView::renameAndSave (const juce::String& name, const juce::String& slot
     link.sendMessage (DeviceCommands::presetType (currentPreset->getIntValue (SharedKeys::ppType)));
     link.sendMessage (DeviceCommands::presetNotes (currentPreset->getStringValue (SharedKeys::ppNotes)));
     link.sendMessage (DeviceCommands::savePreset (slot));
+    unconfirmedSaves.push_back ({ slot, false });
     noteSelectionSent (0, slot); // the device's current preset is the saved slot now
 
     PresetManager::getInstance()->storePreset (*currentPreset, slot);
@@ -1355,6 +1359,17 @@ void MainView::sendSelection (int bank, int patch)
         return;
     MIDIManager::getInstance()->sendMessage (DeviceCommands::selectPreset (bank, patch));
     noteSelectionSent (bank, patch);
+    for (auto& save : unconfirmedSaves)
+        save.passed = true;
+}
+
+bool MainView::takeConfirmationOfPassedSave (int slot)
+{
+    if (unconfirmedSaves.empty() || unconfirmedSaves.front().slot != slot)
+        return false; // a save made on the device itself
+    const bool passed = unconfirmedSaves.front().passed;
+    unconfirmedSaves.erase (unconfirmedSaves.begin());
+    return passed;
 }
 
 void MainView::noteSelectionSent (int bank, int patch)

@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class AlgorithmModel;
 class CTLRLTarget;
@@ -348,6 +349,17 @@ private:
     void sendSelection (int bank, int patch);
     void noteSelectionSent (int bank, int patch);
     std::optional<std::pair<int, int>> selectionSentNow;
+
+    /** A save sent to the device and not yet confirmed; `passed` once the editor has selected
+        another preset since: the device's current preset then is no longer the one saved. */
+    struct UnconfirmedSave
+    {
+        int slot = 0;
+        bool passed = false;
+    };
+    std::vector<UnconfirmedSave> unconfirmedSaves;
+    /** True when the confirmation is of an own save the editor has already moved on from. */
+    bool takeConfirmationOfPassedSave (int slot);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainView)
 };

@@ -383,6 +383,8 @@ bool PresetView::applySelection (const PresetInfoModel& target)
 
     if (! tellPresetSelected())
         return false;
+    // A save answered on the way may have shown the user bank meanwhile.
+    showBank (target.bank != 0 ? 1 : 0);
     const SafePointer<PresetView> self (this);
     refreshPresetList();
     return self != nullptr;

@@ -139,6 +139,34 @@ TEST_F (MainViewPresets, SavingANameIntoASlotSendsTheFiveMessagesAndTheDeviceKee
     EXPECT_EQ (model().getPreset (0, 2)->getStringValue (SharedKeys::ppName), "Old Name");
 }
 
+TEST_F (MainViewPresets, ASaveTheDeviceConfirmsAfterTheNextSelectionKeepsTheSavedPresetInItsSlot)
+{
+    // The player saves and switches banks at once: the device's confirmation of the save arrives
+    // after the factory preset has become the current one.
+    view->renameAndSave ("Kept Safe", "5");
+    const auto saved = recordOf (*model().getPreset (0, 5));
+    player.click (view->getPresetTable().getFactoryBankButton());
+    ASSERT_EQ (preset().getIntValue (SharedKeys::ppBank), 1);
+    settle();
+
+    auto& device = whole().state();
+    EXPECT_EQ (device.currentBank, 1);
+    EXPECT_EQ (deviceName (device.banks[0][5]), "Kept Safe");
+    EXPECT_EQ (recordOf (*model().getPreset (0, 5)), saved) << "the slot keeps what was saved";
+    EXPECT_EQ (recordOf (*model().getPreset (0, 5)), device.banks[0][5]);
+    EXPECT_EQ (preset().getIntValue (SharedKeys::ppBank), 1) << "the factory preset stays current";
+    EXPECT_EQ (recordOf (preset()), device.currentPreset);
+    EXPECT_EQ (view->getCurrentPreset(), model().getCurrentPreset());
+    EXPECT_EQ (view->getPatchLabel().getText(), "F06");
+
+    // A save the device confirms with nothing chosen since stores the current preset, as before.
+    view->renameAndSave ("Second", "8");
+    settle();
+    EXPECT_EQ (recordOf (*model().getPreset (0, 8)), device.banks[0][8]);
+    EXPECT_EQ (preset().getIntValue (SharedKeys::ppID), 8);
+    EXPECT_EQ (preset().getIntValue (SharedKeys::ppBank), 0);
+}
+
 TEST_F (MainViewPresets, ANameLongerThanTheDeviceKeepsGoesOutAndIsListedWithItsFirstEleven)
 {
     view->renameAndSave ("Twelve Chars", "7");
