@@ -1,4 +1,5 @@
 #include "app/MainView.h"
+#include "views/NameFieldRules.h"
 
 #include "app/CtrlAndEXPsWindow.h"
 #include "app/IRRenameWindow.h"
@@ -1120,19 +1121,8 @@ void MainView::openTranslatedDocument (const char* documentName)
 
 juce::String MainView::devicePresetName (const juce::String& typed, bool& hadIllegal)
 {
-    auto text = typed;
-    hadIllegal = false;
-    for (int i = 0; i < text.length(); ++i)
-    {
-        const auto c = text[i];
-        if (c < 0x20 || c > 0x7E)
-        {
-            hadIllegal = true;
-            text = text.substring (0, i);
-            break;
-        }
-    }
-    text = text.substring (0, presetNameLength);
+    hadIllegal = NameFieldRules::firstIllegalCharacter (typed) >= 0;
+    const auto text = NameFieldRules::keptPart (typed, presetNameLength);
     return text.isEmpty() ? juce::String ("DefaultName") : text;
 }
 
@@ -1634,11 +1624,10 @@ void MainView::effectMenuChosen (ModuleView& view, int selectedRow, int itemId)
 
 void MainView::clearSlotEntry (const juce::String& moduleName, int code, bool clone)
 {
-    const auto base = clone ? ConstVar::cloneCodeBase : ConstVar::userIrCodeBase;
-    const auto slotCount = clone ? ModuleView::cloneSlotCount : ModuleView::userIrSlotCount;
-    const auto slot = (juce::int64) code - base;
-    if (! juce::isPositiveAndBelow (slot, (juce::int64) slotCount))
+    const auto deviceSlot = deviceSlotOf (code, clone);
+    if (! deviceSlot.has_value())
         return; // not a slot of the device
+    const int slot = *deviceSlot;
     auto* entry = DataManager::getInstance()->findAlgorithmByCode (moduleName, code);
     if (entry == nullptr)
         return;
@@ -1646,8 +1635,8 @@ void MainView::clearSlotEntry (const juce::String& moduleName, int code, bool cl
     entry->name = juce::String (clone ? "Clone " : "User IR ") + juce::String (slot + 1);
     refreshAll (entry);
     effectList.applySearchFilter();
-    MIDIManager::getInstance()->sendMessage (clone ? DeviceCommands::cloneClear ((int) slot)
-                                                   : DeviceCommands::userIrClear ((int) slot));
+    MIDIManager::getInstance()->sendMessage (clone ? DeviceCommands::cloneClear (slot)
+                                                   : DeviceCommands::userIrClear (slot));
 }
 
 void MainView::sliderDragEnded (juce::Slider* slider)

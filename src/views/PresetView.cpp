@@ -10,6 +10,7 @@
 #include "model/DeviceSender.h"
 #include "model/PresetManager.h"
 #include "model/PresetModel.h"
+#include "views/NameFieldRules.h"
 #include "wire/DeviceCommands.h"
 
 #include <string>
@@ -54,21 +55,6 @@ juce::Font labelFont()
     return juce::Font (juce::jlimit (0.1f, 10000.0f, (float) px (16)));
 }
 
-bool isLegalCharacter (juce::juce_wchar c)
-{
-    // What the device's preset record holds: printable ASCII, without DEL.
-    return c >= 0x20 && c <= 0x7E;
-}
-
-int firstIllegalCharacter (const juce::String& text)
-{
-    int index = 0;
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++index)
-        if (! isLegalCharacter (p.getAndAdvance()))
-            return index;
-    return -1;
-}
-
 /** "name char:" and the code of each character up to and including the first illegal one. */
 void traceCharacters (const juce::String& text)
 {
@@ -79,7 +65,7 @@ void traceCharacters (const juce::String& text)
     {
         const auto c = p.getAndAdvance();
         line += juce::String::toHexString ((int) c).toStdString() + " ";
-        if (! isLegalCharacter (c))
+        if (! NameFieldRules::isAllowed (c))
             break;
     }
     Trace::write (line + "\n");
@@ -710,7 +696,7 @@ void PresetView::labelTextChanged (juce::Label* label)
         return;
     auto text = label->getText();
     traceCharacters (text);
-    if (const int illegal = firstIllegalCharacter (text); illegal >= 0)
+    if (const int illegal = NameFieldRules::firstIllegalCharacter (text); illegal >= 0)
     {
         showIllegalCharacterWarning();
         text = text.substring (0, illegal);

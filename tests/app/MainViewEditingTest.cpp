@@ -72,13 +72,6 @@ protected:
         MainViewFixture::TearDown();
     }
 
-    void settle() override
-    {
-        exchange();
-        MessageLoop::dispatchPending();
-        exchange();
-    }
-
     const Bytes& deviceRecord() { return whole().state().currentPreset; }
     int deviceState (int module) { return Record::read16 (deviceRecord(), Record::stateOffset + 2 * module); }
     int deviceCode (int module)

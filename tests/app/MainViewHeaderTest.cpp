@@ -83,13 +83,6 @@ protected:
         MainViewFixture::TearDown();
     }
 
-    void settle() override
-    {
-        exchange();
-        MessageLoop::dispatchPending();
-        exchange();
-    }
-
     juce::ImageButton& button (const char* name) { return *view->getButton (name); }
     PresetView& table() { return view->getPresetTable(); }
     juce::String deviceName()

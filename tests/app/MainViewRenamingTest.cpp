@@ -29,13 +29,6 @@ protected:
         state.clones[4].name = "Crunch Box";
     }
 
-    void settle() override
-    {
-        exchange();
-        MessageLoop::dispatchPending();
-        exchange();
-    }
-
     static AlgorithmModel* entryOf (const juce::String& module, int code)
     {
         return DataManager::getInstance()->findAlgorithmByCode (module, code);

@@ -99,27 +99,19 @@ public:
         return -1;
     }
 
-    void clickListRow (int code)
+    /** Clicks the effect list's row of the code, with the right button to open its menu. */
+    void clickListRow (int code, bool rightButton = false)
     {
-        auto& list = view().getEffectList();
+        auto& list = view().getEffectList().getListBox();
         const int row = rowOf (code);
         ASSERT_GE (row, 0) << "no row for " << code;
-        list.getListBox().scrollToEnsureRowIsOnscreen (row);
+        list.scrollToEnsureRowIsOnscreen (row);
         player().settle();
-        player().click (list.getListBox(),
-                        list.getListBox().getRowPosition (row, true).getCentre().toFloat());
-        exchange();
-    }
-
-    void rightClickListRow (int code)
-    {
-        auto& list = view().getEffectList();
-        const int row = rowOf (code);
-        ASSERT_GE (row, 0) << "no row for " << code;
-        list.getListBox().scrollToEnsureRowIsOnscreen (row);
-        player().settle();
-        player().rightClick (list.getListBox(),
-                             list.getListBox().getRowPosition (row, true).getCentre().toFloat());
+        const auto spot = list.getRowPosition (row, true).getCentre().toFloat();
+        if (rightButton)
+            player().rightClick (list, spot);
+        else
+            player().click (list, spot);
     }
 
     /** Replaces the text of a label the way the player does: click, select all, type, Return. */
@@ -272,6 +264,7 @@ public:
         EXPECT_EQ (clone->name, "Crunch Box");
 
         clickListRow (clone->code);
+        exchange();
         EXPECT_EQ (deviceCode (ModuleIndex::AMP), clone->code);
         EXPECT_EQ (deviceState (ModuleIndex::CAB), 0) << "a clone switches the cabinet off";
         EXPECT_EQ (currentPreset().getSectionValue ("AMP", SharedKeys::effectCode).getIntValue(),
@@ -302,7 +295,7 @@ public:
                 retype (dialog.getNameLabel(), "Stone Hall");
                 player().click (dialog.getSaveButton());
             });
-        rightClickListRow (code);
+        clickListRow (code, true);
         ASSERT_NE (player().openMenu(), nullptr);
         ASSERT_TRUE (player().clickMenuItem ("Rename"));
         exchange();
@@ -319,7 +312,7 @@ public:
     void deleteThatUserIr()
     {
         const int code = irBase + renamedIrSlot;
-        rightClickListRow (code);
+        clickListRow (code, true);
         ASSERT_NE (player().openMenu(), nullptr);
         ASSERT_TRUE (player().clickMenuItem ("Delete"));
         exchange();

@@ -52,11 +52,13 @@ protected:
     /** Runs once the view is in its window, before it settles. */
     virtual void viewShown() {}
 
-    /** Lets the device's messages and the posted commands run. */
+    /** Lets the device's messages and the posted commands run, and the device answer what those
+        commands sent. */
     virtual void settle()
     {
         exchange();
         MessageLoop::dispatchPending();
+        exchange();
     }
 
     std::unique_ptr<ScopedApplicationLook> look;
