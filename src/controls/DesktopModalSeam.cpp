@@ -38,6 +38,50 @@ void DesktopModalSeam::showMenu (const juce::PopupMenu& menu, const juce::PopupM
                          });
 }
 
+void DesktopModalSeam::chooseFile (const FileChoice& choice, FileChosen chosen)
+{
+    auto open = std::make_unique<OpenChooser>();
+    open->box = std::make_unique<juce::FileChooser> (choice.title, choice.initialLocation, choice.wildcard);
+    open->chosen = std::move (chosen);
+    auto& box = *open->box;
+    openChoosers.push_back (std::move (open));
+    box.launchAsync (choice.flags,
+                     [this] (const juce::FileChooser& finished) { chooserFinished (finished); });
+}
+
+std::unique_ptr<DesktopModalSeam::OpenChooser> DesktopModalSeam::takeChooser (const juce::FileChooser& box)
+{
+    for (auto it = openChoosers.begin(); it != openChoosers.end(); ++it)
+        if ((*it)->box.get() == &box)
+        {
+            auto taken = std::move (*it);
+            openChoosers.erase (it);
+            return taken;
+        }
+    return nullptr;
+}
+
+namespace
+{
+/** The chooser is still inside its own callback: it goes on a later message. */
+void deleteLater (std::unique_ptr<juce::FileChooser> box)
+{
+    std::shared_ptr<juce::FileChooser> held (std::move (box));
+    juce::MessageManager::callAsync ([held] {});
+}
+} // namespace
+
+void DesktopModalSeam::chooserFinished (const juce::FileChooser& box)
+{
+    auto finished = takeChooser (box);
+    if (finished == nullptr)
+        return;
+    const auto result = box.getResult();
+    deleteLater (std::move (finished->box));
+    if (finished->chosen != nullptr)
+        finished->chosen (result);
+}
+
 void DesktopModalSeam::keepShown()
 {
     // The framework's box goes modal inside the call that shows it, on the message thread.
@@ -58,4 +102,12 @@ void DesktopModalSeam::dismissAll()
         box->setVisible (false);
     }
     shownBoxes.clear();
+
+    // Deleting a chooser closes its box without an answer: the answer follows on a later message.
+    for (auto& open : std::exchange (openChoosers, {}))
+    {
+        open->box.reset();
+        if (open->chosen != nullptr)
+            juce::MessageManager::callAsync ([chosen = std::move (open->chosen)] { chosen (juce::File()); });
+    }
 }

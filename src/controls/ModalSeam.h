@@ -8,9 +8,9 @@
     The one way the program's modal boxes and pop-up menus are shown, so that a test can answer them.
 
     Everything is asynchronous: a call returns at once and its answer arrives later through the
-    callback, at most once, on the message thread. A caller that may be deleted meanwhile guards its
-    callback itself (a Component::SafePointer). The process-wide current seam is the desktop's
-    (DesktopModalSeam) unless a test has installed another with ScopedInstall.
+    callback, at most once, on the message thread. The same goes for the boxes that choose a file. A caller
+   that may be deleted meanwhile guards its callback itself (a Component::SafePointer). The process-wide
+   current seam is the desktop's (DesktopModalSeam) unless a test has installed another with ScopedInstall.
 */
 class ModalSeam
 {
@@ -37,18 +37,30 @@ public:
         juce::Component* parent = nullptr;
     };
 
+    /** A box for choosing one file: to open one by default, to save with saveMode in the flags. */
+    struct FileChoice
+    {
+        juce::String title;
+        juce::File initialLocation; // the folder shown, or a file in it
+        juce::String wildcard;      // "*.wav"; empty: every file
+        int flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    };
+
     /** True only for the first button; the second button and closing the box give false. */
     using Answer = std::function<void (bool firstButton)>;
     /** The chosen item's id; 0 when the menu was dismissed without a choice. */
     using MenuChoice = std::function<void (int itemId)>;
+    /** The chosen file; File() when the box was closed without a choice. */
+    using FileChosen = std::function<void (const juce::File& chosen)>;
 
     virtual void ask (const Question& question, Answer answer) = 0;
     virtual void tell (const Notice& notice) = 0;
     virtual void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
                            MenuChoice choice) = 0;
+    virtual void chooseFile (const FileChoice& choice, FileChosen chosen) = 0;
     /** Closes every box and menu this seam is showing, as closing them would: questions answer
-        false, menus 0 (the answers may come later, on the message thread). For the program's end,
-        which cannot wait for a player. */
+        false, menus 0, file boxes File() (the answers may come later, on the message thread). For
+        the program's end, which cannot wait for a player. */
     virtual void dismissAll() = 0;
 
     /** The seam installed last and still installed; the desktop's when there is none. */

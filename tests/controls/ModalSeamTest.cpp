@@ -3,10 +3,12 @@
 #include "support/InputDriver.h"
 #include "support/RecordingModalSeam.h"
 #include "support/TestHostWindow.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace
@@ -189,4 +191,92 @@ TEST (DesktopModalSeamTest, DismissingClosesWhatItShowsAsClosingWould)
     EXPECT_FALSE (recorder.hasPendingQuestion());
     EXPECT_EQ (recorder.dismissals, 1);
     EXPECT_EQ (answers, (std::vector<bool> { false, false }));
+}
+
+//==============================================================================
+namespace
+{
+ModalSeam::FileChoice wavChoice (const juce::File& folder)
+{
+    ModalSeam::FileChoice choice;
+    choice.title = "Choose a new file";
+    choice.initialLocation = folder;
+    choice.wildcard = "*.wav";
+    return choice;
+}
+} // namespace
+
+TEST (ModalSeamTest, TheRecordingSeamAnswersAFileBoxByPlanOrLeavesItPending)
+{
+    RecordingModalSeam boxes;
+    const juce::File folder ("/tmp"), picked ("/tmp/Oak Room.wav");
+    std::vector<juce::File> answers;
+    const auto keep = [&answers] (const juce::File& file) { answers.push_back (file); };
+
+    boxes.planFileChoices ({ picked });
+    boxes.chooseFile (wavChoice (folder), keep);
+    EXPECT_EQ (answers, (std::vector<juce::File> { picked })) << "planned: answered inside the call";
+    boxes.chooseFile (wavChoice (folder), keep);
+    ASSERT_TRUE (boxes.hasPendingFileChoice());
+    boxes.chooseFile (wavChoice (folder), keep);
+    boxes.answerFileChoice (picked);
+    boxes.dismissAll();
+    EXPECT_EQ (answers, (std::vector<juce::File> { picked, picked, juce::File() }));
+    EXPECT_FALSE (boxes.hasPendingFileChoice());
+    ASSERT_EQ (boxes.fileChoices.size(), 3u);
+    EXPECT_EQ (boxes.fileChoices[0].wildcard, "*.wav");
+    EXPECT_EQ (boxes.fileChoices[0].initialLocation, folder);
+    EXPECT_NONFATAL_FAILURE (boxes.answerFileChoice (picked), "no file box is waiting");
+}
+
+TEST (DesktopModalSeamTest, AFileBoxAnswersWithThePickedFileOrNoneWhenDismissed)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the desktop's own file box is not the framework's";
+    TestHostWindow host;
+    ASSERT_TRUE (host.isReady());
+    InputDriver player;
+    DesktopModalSeam seam;
+    const auto folder = TestPaths::makeScratchFolder ("seam-file-box");
+    const auto wav = folder.getChildFile ("oak.wav");
+    ASSERT_TRUE (wav.replaceWithText ("RIFF"));
+    std::vector<juce::File> answers;
+    const auto keep = [&answers] (const juce::File& file) { answers.push_back (file); };
+
+    seam.chooseFile (wavChoice (folder), keep);
+    player.settle();
+    auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (InputDriver::currentModalComponent());
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getName(), "Choose a new file");
+    juce::TextEditor* name = nullptr;
+    std::function<void (juce::Component&)> findEditor = [&] (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* editor = dynamic_cast<juce::TextEditor*> (child);
+                editor != nullptr && editor->isShowing())
+                name = editor;
+            findEditor (*child);
+        }
+    };
+    findEditor (*dialog);
+    ASSERT_NE (name, nullptr) << "the file name field";
+    player.click (*name);
+    player.type ("oak.wav");
+    auto* open = InputDriver::findInModal (TRANS ("Open"));
+    ASSERT_NE (open, nullptr);
+    player.click (*open);
+    EXPECT_TRUE (answers.empty() || answers == (std::vector<juce::File> { wav }));
+    player.settle();
+    EXPECT_EQ (answers, (std::vector<juce::File> { wav }));
+    EXPECT_EQ (InputDriver::currentModalComponent(), nullptr);
+
+    seam.chooseFile (wavChoice (folder), keep);
+    player.settle();
+    ASSERT_NE (dynamic_cast<juce::FileChooserDialogBox*> (InputDriver::currentModalComponent()), nullptr);
+    seam.dismissAll();
+    EXPECT_EQ (InputDriver::currentModalComponent(), nullptr) << "gone at once";
+    player.settle();
+    EXPECT_EQ (answers, (std::vector<juce::File> { wav, juce::File() }));
+    folder.deleteRecursively();
 }

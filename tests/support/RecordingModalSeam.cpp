@@ -98,6 +98,38 @@ void RecordingModalSeam::showMenu (const juce::PopupMenu& menu, const juce::Popu
         choice (planned);
 }
 
+void RecordingModalSeam::chooseFile (const FileChoice& choice, FileChosen chosen)
+{
+    fileChoices.push_back (choice);
+    if (plannedFiles.empty())
+    {
+        pendingFiles.push_back (std::move (chosen));
+        return;
+    }
+    const auto planned = plannedFiles.front();
+    plannedFiles.pop_front();
+    if (chosen != nullptr)
+        chosen (planned);
+}
+
+void RecordingModalSeam::planFileChoices (std::initializer_list<juce::File> files)
+{
+    plannedFiles.insert (plannedFiles.end(), files);
+}
+
+void RecordingModalSeam::answerFileChoice (const juce::File& file)
+{
+    if (pendingFiles.empty())
+    {
+        ADD_FAILURE() << "no file box is waiting for a choice";
+        return;
+    }
+    auto chosen = std::move (pendingFiles.front());
+    pendingFiles.pop_front();
+    if (chosen != nullptr)
+        chosen (file);
+}
+
 void RecordingModalSeam::planQuestionAnswers (std::initializer_list<bool> answers)
 {
     plannedAnswers.insert (plannedAnswers.end(), answers);
@@ -141,4 +173,6 @@ void RecordingModalSeam::dismissAll()
         answerQuestion (false);
     while (hasPendingMenu())
         chooseMenuItem (0);
+    while (hasPendingFileChoice())
+        answerFileChoice (juce::File());
 }

@@ -20,6 +20,7 @@
         ...
         ASSERT_EQ (boxes.questions.size(), 1u);
         boxes.planMenuChoices ({ 13 });          // item 13 of the next menu
+        boxes.planFileChoices ({ wavFile });     // the file picked in the next file box
 */
 class RecordingModalSeam : public ModalSeam
 {
@@ -60,24 +61,33 @@ public:
     void tell (const Notice& notice) override;
     void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
                    MenuChoice choice) override;
-    /** Answers every pending question false and every pending menu 0, and counts the call. */
+    void chooseFile (const FileChoice& choice, FileChosen chosen) override;
+    /** Answers every pending question false, every pending menu 0 and every pending file box
+        File(), and counts the call. */
     void dismissAll() override;
 
     /** Answers for the next questions, in order (true: the first button). */
     void planQuestionAnswers (std::initializer_list<bool> answers);
     /** Item ids for the next menus, in order (0: dismissed). */
     void planMenuChoices (std::initializer_list<int> itemIds);
+    /** Files for the next file boxes, in order (File(): closed without a choice). */
+    void planFileChoices (std::initializer_list<juce::File> files);
 
     bool hasPendingQuestion() const noexcept { return ! pendingAnswers.empty(); }
     bool hasPendingMenu() const noexcept { return ! pendingChoices.empty(); }
+    bool hasPendingFileChoice() const noexcept { return ! pendingFiles.empty(); }
     /** Answers the oldest pending question; a test failure when there is none. */
     void answerQuestion (bool firstButton);
     /** Chooses in the oldest pending menu; a test failure when there is none. */
     void chooseMenuItem (int itemId);
+    /** Picks a file in the oldest pending file box (File(): closes it); a test failure when there
+        is none. */
+    void answerFileChoice (const juce::File& chosen);
 
     std::vector<Question> questions;
     std::vector<Notice> notices;
     std::vector<ShownMenu> menus;
+    std::vector<FileChoice> fileChoices;
     int dismissals = 0;
 
 private:
@@ -85,6 +95,8 @@ private:
     std::deque<int> plannedChoices;
     std::deque<Answer> pendingAnswers;
     std::deque<MenuChoice> pendingChoices;
+    std::deque<juce::File> plannedFiles;
+    std::deque<FileChosen> pendingFiles;
     ScopedInstall installation;
 
     JUCE_DECLARE_NON_COPYABLE (RecordingModalSeam)
