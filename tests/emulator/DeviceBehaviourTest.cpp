@@ -251,35 +251,110 @@ TEST_F (DeviceBehaviourTest, FaultsChangeWhatTheEditorReceives)
     EXPECT_EQ (only (DeviceCommands::currentStateRequest()), good);
 }
 
+namespace
+{
+constexpr juce::uint32 irData = 0x12001002;
+
+/** A slot data packet: slot, index, the 28 nibbles from `from` of the stream (0x0F past its end),
+    their sum (adjusted by `sumAdjust`). */
+juce::MidiMessage slotPacket (juce::uint32 command, int slot, int index, int sumAdjust = 0,
+                              const Bytes& stream = {})
+{
+    Bytes body;
+    appendFrameStart (body, MsgKind::write, command);
+    body.insert (body.end(),
+                 { (juce::uint8) slot, (juce::uint8) (index >> 7), (juce::uint8) (index & 0x7F) });
+    int sum = 0;
+    for (int i = 0; i < 28; ++i)
+    {
+        const auto at = (size_t) index * 28 + (size_t) i;
+        const auto nibble = stream.empty()       ? (juce::uint8) (i % 16)
+                            : at < stream.size() ? stream[at]
+                                                 : (juce::uint8) 0x0F;
+        body.push_back (nibble);
+        sum += nibble;
+    }
+    sum = (sum + sumAdjust) & 0xFF;
+    body.insert (body.end(), { (juce::uint8) (sum >> 4), (juce::uint8) (sum & 0x0F) });
+    return wrapSysEx (body);
+}
+
+Bytes irAck (int slot, int index, int status)
+{
+    return deviceFrame (irData, { slot, index >> 7, index & 0x7F, status });
+}
+} // namespace
+
 TEST_F (DeviceBehaviourTest, SlotDataPacketsAreAcknowledged)
 {
-    auto packet = [] (juce::uint32 command, int slot, int index, int sumAdjust)
-    {
-        Bytes body;
-        appendFrameStart (body, MsgKind::write, command);
-        body.insert (body.end(),
-                     { (juce::uint8) slot, (juce::uint8) (index >> 7), (juce::uint8) (index & 0x7F) });
-        int sum = 0;
-        for (int i = 0; i < 28; ++i)
-        {
-            body.push_back ((juce::uint8) (i % 16));
-            sum += i % 16;
-        }
-        sum = (sum + sumAdjust) & 0xFF;
-        body.insert (body.end(), { (juce::uint8) (sum >> 4), (juce::uint8) (sum & 0x0F) });
-        return wrapSysEx (body);
-    };
-
-    const auto ack = only (packet (0x12001002, 3, 130, 0));
-    EXPECT_EQ (ack, deviceFrame (0x12001002, { 3, 1, 2, 1 }));
+    const auto ack = only (slotPacket (irData, 3, 0));
+    EXPECT_EQ (ack, irAck (3, 0, 1));
     EXPECT_EQ (ack.size(), 18u) << "shorter than a slot's info";
-    EXPECT_EQ (only (packet (0x12001002, 3, 131, 1)), deviceFrame (0x12001002, { 3, 1, 3, 0 }))
-        << "wrong sum";
-    EXPECT_EQ (only (packet (0x12001013, 4, 0, 0)), deviceFrame (0x12001013, { 4, 0, 0, 1 }));
-    EXPECT_EQ (only (packet (0x12001013, 5, 0, 0)), deviceFrame (0x12001013, { 5, 0, 0, 0 }))
+    EXPECT_EQ (only (slotPacket (irData, 3, 1, 1)), irAck (3, 1, 0)) << "wrong sum";
+    EXPECT_EQ (only (slotPacket (0x12001013, 4, 0, 0)), deviceFrame (0x12001013, { 4, 0, 0, 1 }));
+    EXPECT_EQ (only (slotPacket (0x12001013, 5, 0, 0)), deviceFrame (0x12001013, { 5, 0, 0, 0 }))
         << "no clone slot 5";
     EXPECT_EQ (whole().state().userIrs[3].packetsAccepted, 1);
     EXPECT_EQ (whole().state().clones[4].packetsAccepted, 1);
+}
+
+TEST_F (DeviceBehaviourTest, UserIrPacketsAreTakenInOrderOnly)
+{
+    // Slot 6, in the order sent: index, then the status the device answers.
+    const std::pair<int, int> steps[] = {
+        { 1, 0 },                                   // before packet 0: no upload to add to
+        { 0, 1 },                                   // packet 0 starts one
+        { 2, 0 },                                   // one skipped
+        { 1, 1 },   { 1, 1 },                       // the last one taken, again (its answer was lost)
+        { 0, 1 },                                   // packet 0 starts over
+        { 2, 0 },   { 1, 1 }, { 2, 1 }, { 295, 0 }, // past the last packet
+        { 130, 0 },
+    };
+    for (const auto& [index, status] : steps)
+        EXPECT_EQ (only (slotPacket (irData, 6, index)), irAck (6, index, status)) << index;
+    EXPECT_EQ (whole().state().userIrs[6].packetsAccepted, 6);
+    EXPECT_EQ (whole().state().userIrs[6].nextPacket, 3);
+    EXPECT_TRUE (whole().state().userIrs[6].image.empty()) << "not whole yet";
+}
+
+TEST_F (DeviceBehaviourTest, WholeUserIrUploadRebuildsTheImageAndNamesTheSlot)
+{
+    Bytes image (4128, 0);
+    const char name[] = "Plate Short";
+    std::copy (std::begin (name), std::end (name) - 1, image.begin());
+    for (size_t i = 32; i < image.size(); ++i)
+        image[i] = (juce::uint8) (i * 7);
+    const auto stream = toNibbles (image, (int) image.size());
+
+    for (int index = 0; index < 295; ++index)
+        ASSERT_EQ (only (slotPacket (irData, 11, index, 0, stream)), irAck (11, index, 1)) << index;
+    const auto& slot = whole().state().userIrs[11];
+    EXPECT_EQ (slot.image, image);
+    EXPECT_EQ (slot.name, "Plate Short");
+    EXPECT_EQ (slot.uploadsCompleted, 1);
+
+    // The last packet again (its answer lost) is taken, and is not another upload.
+    EXPECT_EQ (only (slotPacket (irData, 11, 294, 0, stream)), irAck (11, 294, 1));
+    EXPECT_EQ (slot.uploadsCompleted, 1);
+
+    const auto info = only (DeviceCommands::userIrInfoRequest (11));
+    EXPECT_EQ (fromNibbles (Bytes (info.begin() + 14, info.begin() + 36), 22), text ("Plate Short"));
+}
+
+TEST_F (DeviceBehaviourTest, SlotPacketAcknowledgementFaults)
+{
+    // Another index: the packet before, or packet 1 for packet 0; the packet itself is taken.
+    whole().faults().add (irData, DeviceFault::otherIndex, 2);
+    EXPECT_EQ (only (slotPacket (irData, 2, 0)), irAck (2, 1, 1));
+    EXPECT_EQ (only (slotPacket (irData, 2, 1)), irAck (2, 0, 1));
+    EXPECT_EQ (whole().state().userIrs[2].nextPacket, 2);
+    whole().faults().add (0x12001013, DeviceFault::otherIndex);
+    EXPECT_EQ (only (slotPacket (0x12001013, 1, 200)), deviceFrame (0x12001013, { 1, 1, 71, 1 }));
+
+    // Pulled out instead of answering.
+    whole().faults().add (irData, DeviceFault::unplug);
+    EXPECT_TRUE (ask (slotPacket (irData, 2, 2)).empty());
+    EXPECT_FALSE (device->isPlugged());
 }
 
 TEST_F (DeviceBehaviourTest, EveryGlobalValueRowReachesItsSetting)

@@ -289,18 +289,48 @@ void DeviceBehaviour::acknowledgeSlotPacket (juce::uint32 command, const Bytes& 
         sum += body[i];
     const bool whole = body.size() == 3 + nibbleCount + 2;
     const auto fault = outbox.nextFault (command);
-    const bool accepted = whole && juce::isPositiveAndBelow (slot, slotCount) &&
-                          fault != DeviceFault::refuse &&
-                          ((body[3 + nibbleCount] << 4) | body[4 + nibbleCount]) == (sum & 0xFF);
+    bool accepted = whole && juce::isPositiveAndBelow (slot, slotCount) && fault != DeviceFault::refuse &&
+                    ((body[3 + nibbleCount] << 4) | body[4 + nibbleCount]) == (sum & 0xFF);
     if (accepted)
     {
         if (isClone)
             ++deviceState.clones[(size_t) slot].packetsAccepted;
         else
-            ++deviceState.userIrs[(size_t) slot].packetsAccepted;
+            accepted = takeUserIrPacket (deviceState.userIrs[(size_t) slot], index,
+                                         Bytes (body.begin() + 3, body.begin() + 3 + (long) nibbleCount));
     }
     outbox.send (DeviceMessages::slotPacketAck (command, slot, index, accepted ? 1 : 0),
                  fault == DeviceFault::refuse ? DeviceFault::none : fault, 16);
+}
+
+bool DeviceBehaviour::takeUserIrPacket (DeviceUserIrSlot& ir, int index, const Bytes& packet)
+{
+    // Packet 0 starts an upload; then the packets come in turn, or the last one taken comes again
+    // (its acknowledgement was lost and the editor sent it once more).
+    const bool next = index == ir.nextPacket;
+    if (index == 0)
+    {
+        ir.incoming.assign ((size_t) DeviceUserIrSlot::nibbleCount, 0);
+        ir.nextPacket = 0;
+    }
+    else if (ir.incoming.empty() || index >= DeviceUserIrSlot::packetCount ||
+             (! next && index != ir.nextPacket - 1))
+    {
+        return false;
+    }
+    const auto first = (size_t) index * (size_t) DeviceUserIrSlot::packetNibbles;
+    for (size_t i = 0; i < packet.size() && first + i < ir.incoming.size(); ++i)
+        ir.incoming[first + i] = packet[i];
+    ir.nextPacket = index + 1;
+    ++ir.packetsAccepted;
+    if (index == DeviceUserIrSlot::packetCount - 1)
+    {
+        ir.image = joinNibbles (ir.incoming);
+        ir.name = rawTextOf (Bytes (ir.image.begin(), ir.image.begin() + 32), 0);
+        if (next)
+            ++ir.uploadsCompleted;
+    }
+    return true;
 }
 
 void DeviceBehaviour::save (const Bytes& data)

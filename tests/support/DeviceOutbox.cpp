@@ -17,6 +17,12 @@ bool isTransferStage (juce::uint32 command)
            stage <= 6;
 }
 
+bool isSlotPacketAck (juce::uint32 command, int size)
+{
+    constexpr int ackSize = 18;
+    return (command == 0x12001002 || command == 0x12001013) && size == ackSize;
+}
+
 bool carriesNumber (juce::uint32 command)
 {
     const auto stage = command & 0xFFFF;
@@ -56,6 +62,9 @@ void DeviceOutbox::send (const juce::MidiMessage& message, DeviceFault fault, in
         held.push_back (message);
         return;
     }
+    case DeviceFault::unplug:
+        device.unplug();
+        return;
     case DeviceFault::duplicate:
         device.queueReply (message);
         device.queueReply (message);
@@ -129,6 +138,17 @@ juce::MidiMessage DeviceOutbox::applyChange (const juce::MidiMessage& message, D
         const int number = raw[transferFieldsOffset + 2] * 128 + raw[transferFieldsOffset + 3] + 1;
         auto changed = DeviceMessages::withByte (message, transferFieldsOffset + 2, (number >> 7) & 0x7F);
         return DeviceMessages::withByte (changed, transferFieldsOffset + 3, number & 0x7F);
+    }
+    case DeviceFault::otherIndex:
+    {
+        if (! isSlotPacketAck (command, size))
+            return message;
+        constexpr int indexOffset = 14;
+        const auto* raw = message.getRawData();
+        const int number = raw[indexOffset] * 128 + raw[indexOffset + 1];
+        const int other = number == 0 ? 1 : number - 1;
+        auto changed = DeviceMessages::withByte (message, indexOffset, (other >> 7) & 0x7F);
+        return DeviceMessages::withByte (changed, indexOffset + 1, other & 0x7F);
     }
     default:
         return message;

@@ -34,8 +34,18 @@ struct DeviceGlobals
 
 struct DeviceUserIrSlot
 {
+    static constexpr int imageSize = 4128; // a 32-byte name field, then 1024 4-byte samples
+    static constexpr int nibbleCount = 2 * imageSize;
+    static constexpr int packetNibbles = 28;
+    static constexpr int packetCount = (nibbleCount + packetNibbles - 1) / packetNibbles;
+
     juce::String name;       // empty: the editor gives the slot its default name
     int packetsAccepted = 0; // IR data packets taken into this slot
+    Bytes image;             // the image of the last whole upload; empty before one
+    int uploadsCompleted = 0;
+    // The upload coming in: its nibbles so far and the packet it takes next (packet 0 starts one).
+    Bytes incoming;
+    int nextPacket = 0;
 };
 
 struct DeviceCloneSlot

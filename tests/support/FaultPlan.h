@@ -27,6 +27,10 @@ enum class DeviceFault
     packetPastCount,
     // Download tails: followed by a data packet numbered with the packet count.
     packetAfterTail,
+    // User IR and clone packet acknowledgements: the index of the packet before (packet 0: packet 1).
+    otherIndex,
+    // The device is pulled out instead of sending the message.
+    unplug,
 };
 
 /** The misbehaviour planned for the device's messages, keyed by the command code of the message

@@ -3,6 +3,9 @@
 // The command messages that transfers post to their owners (and to themselves). Each receiver
 // decides what it does with each.
 
+// An import's chosen file was refused by its reader.
+constexpr int MSG_FILE_REFUSED = 122;
+
 constexpr int MSG_FW_UPDATE_STARTED = 240;
 constexpr int MSG_FW_SEND_SECTION_TABLE = 241;
 constexpr int MSG_PROGRESS = 242;
