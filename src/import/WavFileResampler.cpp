@@ -36,6 +36,30 @@ bool lengthFitsFile (const juce::AudioFormatReader& reader, juce::int64 fileSize
     return length * bytesPerFrame <= fileSize;
 }
 
+constexpr juce::uint16 maximumChannels = 64;
+
+// The framework's reader builds a channel layout of every channel a WAVE_FORMAT_EXTENSIBLE file
+// claims, past the kinds of channel it knows once there are hundreds: such files are refused before
+// it sees them. Walks the chunks as that reader does, to the first "fmt ".
+bool claimsTooManyChannels (const juce::File& source)
+{
+    juce::FileInputStream in (source);
+    if (! in.openedOk() || ! in.setPosition (12))
+        return false;
+    while (in.getNumBytesRemaining() >= 8)
+    {
+        const auto id = (juce::uint32) in.readInt();
+        const auto size = (juce::int64) (juce::uint32) in.readInt();
+        if (id == juce::ByteOrder::littleEndianInt ("fmt "))
+        {
+            in.skipNextBytes (2);
+            return (juce::uint16) in.readShort() > maximumChannels;
+        }
+        in.skipNextBytes (size + (size & 1));
+    }
+    return false;
+}
+
 /** Integer samples are read as integers, so that none loses a bit on the way to doubles. */
 class FirstChannel
 {
@@ -55,7 +79,9 @@ public:
             float* channels[] = { floats.data() };
             if (! reader.read (channels, 1, start, count))
                 std::fill_n (floats.begin(), count, 0.0f);
-            std::copy_n (floats.begin(), count, doubles.begin());
+            // A float file may hold NaN or infinities, which would spread through the filter.
+            for (int i = 0; i < count; ++i)
+                doubles[(size_t) i] = std::isfinite (floats[(size_t) i]) ? floats[(size_t) i] : 0.0;
         }
         else
         {
@@ -103,7 +129,9 @@ public:
         for (size_t i = 0; i < count; ++i)
         {
             const auto scaled = std::round (samples[i] * fullScale24);
-            block[i] = (int) juce::jlimit (-fullScale24, fullScale24 - 1.0, scaled) * 256;
+            block[i] = std::isfinite (scaled)
+                           ? (int) juce::jlimit (-fullScale24, fullScale24 - 1.0, scaled) * 256
+                           : 0;
         }
         const int* channels[] = { block.data(), nullptr };
         ok = ok && writer->write (channels, (int) count);
@@ -133,7 +161,7 @@ private:
 
 std::unique_ptr<juce::AudioFormatReader> WavFileResampler::openSource (const juce::File& source)
 {
-    if (! source.existsAsFile())
+    if (! source.existsAsFile() || claimsTooManyChannels (source))
         return nullptr;
 
     juce::AudioFormatManager formats;

@@ -20,7 +20,7 @@ public:
 
     /** The source's reader, or null when it is not a WAV file this converter reads whole: a width
         other than 8, 16, 24 or 32 bits (the framework leaves their samples unwritten), floats of
-        other than 32 bits, no channel, a rate not positive and finite, or a length above
-        maximumSourceLength or longer than the file could hold. */
+        other than 32 bits, no channel or more than 64, a rate not positive and finite, or a length
+        above maximumSourceLength or longer than the file could hold. */
     static std::unique_ptr<juce::AudioFormatReader> openSource (const juce::File& source);
 };

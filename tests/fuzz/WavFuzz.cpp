@@ -69,7 +69,12 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     folder.createDirectory();
     input = folder.getChildFile ("input.wav");
     workFile = folder.getChildFile ("Temporary.wav");
-    std::atexit ([] { folder.deleteRecursively(); });
+    std::atexit (
+        []
+        {
+            folder.deleteRecursively();
+            shutDownFramework();
+        });
     return 0;
 }
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -276,6 +278,25 @@ TEST_F (IRWavReaderTest, ResamplesThirtyTwoBitIntegerAndExtensibleFiles)
     expectSamplesNear (bytesOf (area), firstChannelResampled (extensible));
 }
 
+TEST_F (IRWavReaderTest, ReadsNotANumberAndInfinitiesInAFloatFileAsSilence)
+{
+    // Found by the fuzz target: a non-finite float spread through the filter into the integer
+    // conversion. Out of range values are clipped to full scale.
+    const float samples[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(), 1.0e30f, -1.0e30f };
+    WavBytes bytes;
+    bytes.riff (36 + 8 + 4 * 5).fmt (1, 44100, 32, 3).tag ("data").u32 (4 * 5);
+    for (float sample : samples)
+    {
+        juce::uint32 bits;
+        std::memcpy (&bits, &sample, 4);
+        bytes.u32 (bits);
+    }
+    ASSERT_TRUE (read (bytes.writeTo (file ("nan.wav"))));
+    EXPECT_EQ (bytesOf (area),
+               (Bytes { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0x80, 0xFF }));
+}
+
 TEST_F (IRWavReaderTest, CopiesAFrameworkWrittenFileAtTheDeviceRateUnchanged)
 {
     // Its "JUNK" chunk stands where the direct reading expects "fmt ", so it goes through the work
@@ -324,6 +345,13 @@ TEST_F (IRWavReaderTest, RefusesFilesItCannotUse)
         { "a rate of 0", WavBytes().riff().fmt (1, 0, 16).data (300, 300) },
         { "a rate below 0", WavBytes().riff().fmt (1, 0x80000000u, 16).data (300, 300) },
         { "no channel", WavBytes().riff().fmt (0, 48000, 16).data (300, 300) },
+        { "518 extensible channels", WavBytes()
+                                         .riff()
+                                         .tag ("JUNK")
+                                         .u32 (3)
+                                         .repeated (0, 4)
+                                         .fmtSized (40, 518, 48000, 16, 22)
+                                         .data (20720, 20720) },
         { "data claiming 4 GiB in 1 KiB", WavBytes().riff().fmt (1, 48000, 16).data (0xFFFFFFF0u, 1000) },
     };
     for (const auto& [name, bytes] : cases)
