@@ -1,8 +1,7 @@
 #include "foundation/DebugLog.h"
+#include "foundation/FreshFile.h"
 
 #if ! JUCE_WINDOWS
-#include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -21,11 +20,9 @@ void createPrivateFolder (const juce::File& folder)
 
 bool prepareFreshLogFile (const juce::File& folder, const juce::File& file)
 {
-    if (folder.isSymbolicLink() || ! folder.isDirectory() || file.isSymbolicLink())
+    if (folder.isSymbolicLink() || ! folder.isDirectory())
         return false;
-    if (file.exists() && (file.isDirectory() || ! file.deleteFile()))
-        return false;
-    return file.create().wasOk();
+    return FreshFile::create (file);
 }
 #else
 void createPrivateFolder (const juce::File& folder)
@@ -44,30 +41,9 @@ bool isPrivateFolder (const juce::File& folder)
     return S_ISDIR (info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-// Removes an earlier log, never what a link points to.
-bool removeOldLog (const juce::File& file)
-{
-    struct stat info;
-    if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
-        return errno == ENOENT;
-    if (! S_ISREG (info.st_mode))
-        return false;
-    return ::unlink (file.getFullPathName().toRawUTF8()) == 0;
-}
-
-bool createNewLog (const juce::File& file)
-{
-    const int fd = ::open (file.getFullPathName().toRawUTF8(),
-                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd < 0)
-        return false;
-    ::close (fd);
-    return true;
-}
-
 bool prepareFreshLogFile (const juce::File& folder, const juce::File& file)
 {
-    return isPrivateFolder (folder) && removeOldLog (file) && createNewLog (file);
+    return isPrivateFolder (folder) && FreshFile::create (file);
 }
 #endif
 } // namespace

@@ -1,7 +1,8 @@
-// Writes the seeds of the records and transfers fuzz targets into records/ and transfers/ of the corpus
-// folder given: real records and reply frames from the emulated device's builders, and short runs of
-// the transfers target's steps for each of its runs (downloads, the sync, the upload, the firmware
-// update).
+// Writes the seeds of the records, transfers and wav fuzz targets into records/, transfers/ and wav/ of
+// the corpus folder given: real records and reply frames from the emulated device's builders, short
+// runs of the transfers target's steps for each of its runs (downloads, the sync, the upload, the
+// firmware update), and WAV files, read directly or resampled, from the byte builder and the
+// framework's writer.
 //
 //   fuzz_seed_writer <source>/tests/fuzz/corpus
 
@@ -10,8 +11,12 @@
 #include "support/DeviceState.h"
 #include "support/FirmwareImageBuilder.h"
 #include "support/MessageBytes.h"
+#include "support/WavBytes.h"
 #include "wire/DeviceCommands.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 
@@ -357,6 +362,55 @@ void writeFirmwareSeeds()
 }
 } // namespace
 
+Bytes bytesOf (const juce::MemoryBlock& block)
+{
+    auto* data = static_cast<const juce::uint8*> (block.getData());
+    return Bytes (data, data + block.getSize());
+}
+
+/** A short tone in every channel, written by the framework. */
+Bytes frameworkWav (double rate, int channels, int bits, int length)
+{
+    juce::MemoryBlock block;
+    {
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (
+            new juce::MemoryOutputStream (block, false), rate, (unsigned int) channels, bits, {}, 0));
+        juce::AudioBuffer<float> tone (channels, length);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < length; ++i)
+                tone.setSample (c, i, (float) (0.5 * std::sin (0.07 * (c + 1) * i)));
+        writer->writeFromAudioSampleBuffer (tone, 0, length);
+    }
+    return bytesOf (block);
+}
+
+void writeWavSeeds()
+{
+    auto mono24 = [] { return WavBytes().riff().fmt (1, 44100, 24); };
+    const std::pair<const char*, WavBytes> built[] = {
+        { "direct-mono", mono24().data (300, 300) },
+        { "direct-stereo", WavBytes().riff().fmt (2, 44100, 24).data (120, 120) },
+        { "direct-extensible-6", WavBytes().riff().fmtSized (40, 6, 44100, 24, 22).data (180, 180) },
+        { "direct-fmt-18-list",
+          WavBytes().riff().fmtSized (18, 1, 44100, 24, 0).tag ("LIST").u32 (4).tag ("INFO").data (30, 30) },
+        { "direct-data-past-end", mono24().data (3000, 12) },
+        { "direct-zero-size-chunks", mono24().data (0, 0).tag ("LIST").u32 (0).data (9, 9) },
+        { "int32-48k", WavBytes().riff().fmt (1, 48000, 32).data (400, 400) },
+        { "bits-12", WavBytes().riff().fmt (1, 48000, 12).data (100, 100) },
+        { "float-64", WavBytes().riff().fmt (1, 48000, 64, 3).data (160, 160) },
+        { "data-claims-4-GiB", WavBytes().riff().fmt (1, 48000, 16).data (0xFFFFFFF0u, 200) },
+    };
+    for (const auto& [name, bytes] : built)
+        write ("wav", name, bytesOf (bytes.getBytes()));
+
+    write ("wav", "pcm16-48k", frameworkWav (48000.0, 1, 16, 200));
+    write ("wav", "pcm8-8k-stereo", frameworkWav (8000.0, 2, 8, 100));
+    write ("wav", "float-96k", frameworkWav (96000.0, 1, 32, 300));
+    write ("wav", "pcm24-44k-framework", frameworkWav (44100.0, 2, 24, 100));
+    write ("wav", "pcm16-192k-extensible-6", frameworkWav (192000.0, 6, 16, 200));
+}
+
 int main (int argc, char** argv)
 {
     if (argc != 2)
@@ -369,5 +423,6 @@ int main (int argc, char** argv)
     writeTransferSeeds();
     writeUploadSeeds();
     writeFirmwareSeeds();
+    writeWavSeeds();
     return 0;
 }

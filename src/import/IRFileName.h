@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The name rules of an impulse-response file, on the platform's file name (the text after the
+    path's last separator). */
+class IRFileName
+{
+public:
+    /** The file name with its extension. */
+    static juce::String fileNameOf (const juce::String& path);
+
+    /** The IR's name: the file name up to its last ".", unless that "." begins it. */
+    static juce::String irNameOf (const juce::String& path);
+
+    /** True when the file name's text from its last "." is exactly ".wav" (letter case counts). */
+    static bool hasWavExtension (const juce::String& path);
+};
