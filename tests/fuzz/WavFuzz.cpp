@@ -12,6 +12,8 @@
 #include "import/Resampler.h"
 #include "import/WavFileResampler.h"
 
+#include "support/TestPaths.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -39,16 +41,6 @@ bool resamplesLong()
         return false;
     return Resampler::outputLength (reader->lengthInSamples, (float) reader->sampleRate, 44100.0f) >
            maximumOutput;
-}
-
-int descriptorsOn (const juce::File& file)
-{
-    int count = 0;
-    for (const auto& entry :
-         juce::RangedDirectoryIterator (juce::File ("/proc/self/fd"), false, "*", juce::File::findFiles))
-        if (entry.getFile().getLinkedTarget() == file)
-            ++count;
-    return count;
 }
 
 void checkSamples (const juce::MemoryBlock& area)
@@ -92,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
         checkSamples (area);
     else
         fuzzExpect (area.getSize() == 0, "a refused file leaves no samples");
-    fuzzExpect (descriptorsOn (input) == 0 && descriptorsOn (workFile) == 0, "no file is left open");
+    fuzzExpect (TestPaths::openDescriptorsOn (input) == 0 && TestPaths::openDescriptorsOn (workFile) == 0,
+                "no file is left open");
     return 0;
 }

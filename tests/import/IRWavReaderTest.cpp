@@ -101,17 +101,6 @@ Bytes firstChannelResampled (const juce::File& file)
                             (size_t) juce::jmin (1024, resampled.getNumSamples()));
 }
 
-/** The descriptors of this process open on the file. */
-int openDescriptorsOn (const juce::File& file)
-{
-    int count = 0;
-    for (const auto& entry :
-         juce::RangedDirectoryIterator (juce::File ("/proc/self/fd"), false, "*", juce::File::findFiles))
-        if (entry.getFile().getLinkedTarget() == file)
-            ++count;
-    return count;
-}
-
 /** Two samples whose values differ by one unit at most (the writer rounds). */
 void expectSamplesNear (const Bytes& actual, const Bytes& expected)
 {
@@ -180,7 +169,7 @@ TEST_F (IRWavReaderTest, ReadsTwentyFourBitFilesAtTheDeviceRateAsTheyAre)
         ASSERT_TRUE (read (source));
         EXPECT_EQ (bytesOf (area), deviceSamplesAt (c.bytes.getBytes(), c.dataOffset, c.samples));
         EXPECT_FALSE (workFile.exists()) << "read directly, without the work file";
-        EXPECT_EQ (openDescriptorsOn (source), 0);
+        EXPECT_EQ (TestPaths::openDescriptorsOn (source), 0);
     }
 }
 
@@ -227,8 +216,8 @@ TEST_F (IRWavReaderTest, ResamplesASixteenBitFortyEightKilohertzFileThroughTheWo
                bytesOf (expectedHeader.getBytes()));
     EXPECT_EQ (bytesOf (area), deviceSamplesAt (work, expectedHeader.size(), 918));
     expectSamplesNear (bytesOf (area), firstChannelResampled (source));
-    EXPECT_EQ (openDescriptorsOn (workFile), 0);
-    EXPECT_EQ (openDescriptorsOn (source), 0);
+    EXPECT_EQ (TestPaths::openDescriptorsOn (workFile), 0);
+    EXPECT_EQ (TestPaths::openDescriptorsOn (source), 0);
 
     struct stat info;
     ASSERT_EQ (::lstat (workFile.getFullPathName().toRawUTF8(), &info), 0);
@@ -251,7 +240,7 @@ TEST_F (IRWavReaderTest, ResamplesTheFirstChannelOfEveryOtherFile)
         const auto source = writeWithFramework (file ("any.wav"), c.rate, c.channels, c.bits, 3000);
         ASSERT_TRUE (read (source));
         expectSamplesNear (bytesOf (area), firstChannelResampled (source));
-        EXPECT_EQ (openDescriptorsOn (workFile), 0);
+        EXPECT_EQ (TestPaths::openDescriptorsOn (workFile), 0);
     }
 }
 
@@ -361,8 +350,8 @@ TEST_F (IRWavReaderTest, RefusesFilesItCannotUse)
         const auto source = bytes.writeTo (file ("refused.wav"));
         EXPECT_FALSE (read (source));
         EXPECT_EQ (area.getSize(), 0u);
-        EXPECT_EQ (openDescriptorsOn (source), 0);
-        EXPECT_EQ (openDescriptorsOn (workFile), 0);
+        EXPECT_EQ (TestPaths::openDescriptorsOn (source), 0);
+        EXPECT_EQ (TestPaths::openDescriptorsOn (workFile), 0);
     }
 }
 

@@ -22,4 +22,14 @@ juce::File testOutputFolder()
     folder.createDirectory();
     return folder;
 }
+
+int openDescriptorsOn (const juce::File& file)
+{
+    int count = 0;
+    for (const auto& entry :
+         juce::RangedDirectoryIterator (juce::File ("/proc/self/fd"), false, "*", juce::File::findFiles))
+        if (entry.getFile().getLinkedTarget() == file)
+            ++count;
+    return count;
+}
 } // namespace TestPaths

@@ -10,4 +10,7 @@ juce::File makeScratchFolder (const juce::String& name);
 
 /** The build folder, where rendered pictures and other test output are kept for inspection. */
 juce::File testOutputFolder();
+
+/** The descriptors this process has open on the file. */
+int openDescriptorsOn (const juce::File& file);
 } // namespace TestPaths
