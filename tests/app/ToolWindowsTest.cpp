@@ -229,9 +229,10 @@ TEST_F (ToolWindowsScreen, EscapeWhileALabelIsEditedCancelsTheEditAndKeepsTheDia
           [] (juce::Component& w) -> juce::Label&
           { return dynamic_cast<SCRenameWindow&> (w).getRename().getNameLabel(); } },
     };
-    for (const auto& [what, labelOf] : dialogs)
+    for (const auto& dialog : dialogs)
     {
-        SCOPED_TRACE (what);
+        SCOPED_TRACE (dialog.first);
+        const auto& labelOf = dialog.second;
         juce::Component::SafePointer<juce::Component> opened;
         ModalSteps steps;
         steps.then (
@@ -254,7 +255,7 @@ TEST_F (ToolWindowsScreen, EscapeWhileALabelIsEditedCancelsTheEditAndKeepsTheDia
                 player.pressKey (juce::KeyPress::escapeKey);
                 EXPECT_EQ (opened, nullptr);
             });
-        const auto opener = juce::String (what);
+        const auto opener = juce::String (dialog.first);
         EXPECT_TRUE (openWith (
             [&]
             {
