@@ -31,6 +31,7 @@
 #include "foundation/SharedKeys.h"
 #include "foundation/Trace.h"
 #include "foundation/WebAddresses.h"
+#include "import/SelectIRFile.h"
 #include "model/DataManager.h"
 #include "model/PresetManager.h"
 #include "model/ValueText.h"
@@ -1236,9 +1237,23 @@ void MainView::showLoadCloneWindow()
 
 void MainView::showLoadIRWindow()
 {
+    auto content = std::make_unique<SelectIRFile>();
+    content->onLoaded = [this] { importLoaded (SharedKeys::CAB); };
     const auto k = layoutScale();
-    openToolWindow (*new LoadIRWindow (TRANS (" Load IR"), placeholderContent(), *this),
-                    scaledLength (k, 500), scaledLength (k, 300), scaledLength (k, 44));
+    openToolWindow (*new LoadIRWindow (TRANS (" Load IR"), std::move (content), *this), scaledLength (k, 500),
+                    scaledLength (k, 300), scaledLength (k, 44));
+}
+
+void MainView::importLoaded (const juce::String& moduleName)
+{
+    effectList.applySearchFilter();
+    AlgorithmModel* shown = nullptr;
+    if (effectList.hasChosenEffect())
+        shown =
+            DataManager::getInstance()->findAlgorithmByCode (moduleName, effectList.getChosenEffectCode());
+    refreshAll (shown);
+    transferState = idle;
+    closeToolWindows(); // deletes the import window, and the callback that called this
 }
 
 void MainView::showSettingsWindow (int page)

@@ -318,6 +318,9 @@ private:
     /** Lists the window for closeToolWindows, gives it its look, place, size and title bar, and runs
         its modal loop; the window may be gone on return. */
     void openToolWindow (juce::DocumentWindow& window, int width, int height, int titleBarHeight);
+    /** After an import's upload: the effect list and the editor show the new entry, the transfer
+        state is idle again, and the tool windows go. */
+    void importLoaded (const juce::String& moduleName);
 
     // User IR and clone renaming
 public:
