@@ -41,7 +41,7 @@ protected:
     }
 };
 
-TEST_P (ToolWindowScreenshots, TheExpFootswitchAndNameWindows)
+TEST_P (ToolWindowScreenshots, TheExpFootswitchNameAndLoadIrWindows)
 {
     InputDriver player;
     const std::vector<std::pair<const char*, std::function<void()>>> windows {
@@ -50,6 +50,7 @@ TEST_P (ToolWindowScreenshots, TheExpFootswitchAndNameWindows)
         { "presetname", [&] { view->showPresetNameWindow (TRANS ("Save"), *view->getCurrentPreset()); } },
         { "irrename", [&] { view->showRenameIRWindow ("Oak Room", 0x0A100002); } },
         { "clonerename", [&] { view->showRenameCloneWindow ("Clone 3", 0x0F000002); } },
+        { "loadir", [&] { view->showLoadIRWindow(); } },
     };
     for (const auto& [name, open] : windows)
     {
