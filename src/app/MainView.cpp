@@ -1133,14 +1133,7 @@ void MainView::renamePresetFromLabel()
     bool hadIllegal = false;
     const auto name = devicePresetName (nameLabel.getText(), hadIllegal);
     if (hadIllegal)
-    {
-        ModalSeam::Notice warning;
-        warning.icon = juce::MessageBoxIconType::WarningIcon;
-        warning.message =
-            TRANS ("Input contains illegal characters, illegal characters are automatically ignored.");
-        warning.button = TRANS ("OK");
-        ModalSeam::current().tell (warning);
-    }
+        NameFieldRules::tellIllegalCharacters();
     nameLabel.setText (name, juce::dontSendNotification);
 
     attachCurrentPreset();

@@ -42,9 +42,6 @@ constexpr juce::uint32 captionColour = 0xff9a9a9a;
 constexpr juce::uint32 labelTextColour = 0xffffffff;
 constexpr juce::uint32 editingOutlineColour = 0xffeabb1a;
 
-const char* const illegalCharacterWarning =
-    "Input contains illegal characters, illegal characters are automatically ignored.";
-
 int px (double pixels)
 {
     return ControlSupport::scaled (pixels);
@@ -698,7 +695,7 @@ void PresetView::labelTextChanged (juce::Label* label)
     traceCharacters (text);
     if (const int illegal = NameFieldRules::firstIllegalCharacter (text); illegal >= 0)
     {
-        showIllegalCharacterWarning();
+        NameFieldRules::tellIllegalCharacters();
         text = text.substring (0, illegal);
         label->setText (text, juce::dontSendNotification);
     }
@@ -743,15 +740,6 @@ void PresetView::renameStyle (const juce::String& typed)
     typeNameLabel.setText (text, juce::dontSendNotification);
     DeviceSender::send (DeviceCommands::styleName (index, text));
     refreshPresetList();
-}
-
-void PresetView::showIllegalCharacterWarning()
-{
-    ModalSeam::Notice notice;
-    notice.icon = juce::MessageBoxIconType::WarningIcon;
-    notice.message = juce::translate (illegalCharacterWarning);
-    notice.button = juce::translate ("OK");
-    ModalSeam::current().tell (notice);
 }
 
 void PresetView::editorShown (juce::Label*, juce::TextEditor& editor)

@@ -211,7 +211,6 @@ private:
     void styleChosen (int result);
     void editAuthorOrNotes (juce::Label& label, const juce::String& text);
     void renameStyle (const juce::String& text);
-    void showIllegalCharacterWarning();
     void setEditableField (juce::Label& label, bool editable);
 
     InfoPlaces infoPlaces() const;
