@@ -48,7 +48,24 @@ bool prepareFreshLogFile (const juce::File& folder, const juce::File& file)
 #endif
 } // namespace
 
+juce::File& chosenCacheBaseFolder()
+{
+    static juce::File folder;
+    return folder;
+}
+
+void useCacheBaseFolder (const juce::File& folder)
+{
+    chosenCacheBaseFolder() = folder;
+}
+
 juce::File cacheBaseFolder()
+{
+    const auto& chosen = chosenCacheBaseFolder();
+    return chosen == juce::File() ? systemCacheBaseFolder() : chosen;
+}
+
+juce::File systemCacheBaseFolder()
 {
     const auto common = juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory);
     if (common.isDirectory() && common.hasWriteAccess())

@@ -13,8 +13,16 @@ juce::String getCacheDirectory();
 /** "DVCache" inside the given application-data folder, created as getCacheDirectory does. */
 juce::String getCacheDirectoryIn (const juce::File& applicationDataFolder);
 
-/** The application-data folder getCacheDirectory uses. */
+/** The application-data folder getCacheDirectory uses: the one given to useCacheBaseFolder, or
+    else the system's (systemCacheBaseFolder). */
 juce::File cacheBaseFolder();
+
+/** The common application-data folder when it is writable, else the per-user one. */
+juce::File systemCacheBaseFolder();
+
+/** Puts the cache folder (and so the log) in this folder from now on. For a test process, before
+    the log's first use and before other threads start: parallel runs must not share one log. */
+void useCacheBaseFolder (const juce::File& folder);
 
 /** The diagnostic log "logfile.txt" in the cache folder, emptied when a run first uses it. */
 class DebugLog

@@ -179,5 +179,13 @@ TEST (CacheFolder, CommonFolderOnlyWhenWritable)
     const auto expected = common.isDirectory() && common.hasWriteAccess()
                               ? common
                               : juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-    EXPECT_EQ (cacheBaseFolder(), expected);
+    EXPECT_EQ (systemCacheBaseFolder(), expected);
+}
+
+TEST (CacheFolder, ATestProcessKeepsItsLogInItsOwnHome)
+{
+    // Parallel test processes emptying one shared log would lose each other's lines.
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    EXPECT_TRUE (juce::File (getCacheDirectory()).isAChildOf (home));
+    EXPECT_TRUE (DebugLog::getInstance().getLogFile().isAChildOf (home));
 }

@@ -1,3 +1,4 @@
+#include "foundation/DebugLog.h"
 #include "support/JuceAssertionLogger.h"
 #include "support/PrivateHome.h"
 #include "support/TestDisplay.h"
@@ -18,6 +19,7 @@ int main (int argc, char** argv)
     auto& assertions = JuceAssertionLogger::install();
     // Every test runs against a private HOME.
     auto home = makePrivateHome ("strovane-test-home-");
+    useCacheBaseFolder (home);
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juceInit;
