@@ -5,13 +5,6 @@ juce::String IRFileName::fileNameOf (const juce::String& path)
     return path.substring (path.lastIndexOfChar (juce::File::getSeparatorChar()) + 1);
 }
 
-juce::String IRFileName::irNameOf (const juce::String& path)
-{
-    const auto name = fileNameOf (path);
-    const int dot = name.lastIndexOfChar ('.');
-    return dot > 0 ? name.substring (0, dot) : name;
-}
-
 bool IRFileName::hasWavExtension (const juce::String& path)
 {
     const auto name = fileNameOf (path);

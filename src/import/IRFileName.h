@@ -10,9 +10,6 @@ public:
     /** The file name with its extension. */
     static juce::String fileNameOf (const juce::String& path);
 
-    /** The IR's name: the file name up to its last ".", unless that "." begins it. */
-    static juce::String irNameOf (const juce::String& path);
-
     /** True when the file name's text from its last "." is exactly ".wav" (letter case counts). */
     static bool hasWavExtension (const juce::String& path);
 };
