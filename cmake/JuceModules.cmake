@@ -12,6 +12,7 @@ target_link_libraries(juce_modules
         juce::juce_audio_basics
         juce::juce_audio_devices
         juce::juce_audio_formats
+        juce::juce_dsp
     PUBLIC
         juce::juce_recommended_config_flags
         juce::pkgconfig_JUCE_CURL_LINUX_DEPS
