@@ -57,6 +57,8 @@ public:
     bool isCancelled() const noexcept { return cancelled; }
     /** A file is being read for the upload. */
     bool isReading() const noexcept { return readingGeneration != 0; }
+    /** The worker is still at a file, awaited or not: a cancelled read runs to its end unheard. */
+    bool isReaderBusy() const noexcept { return reader.getNumJobs() > 0; }
 
     void deviceDisconnected() override;
     void filenameComponentChanged (juce::FilenameComponent*) override;

@@ -1,8 +1,11 @@
 // The "Load IR" window as the player meets it, against the whole emulated device: picking a slot,
-// typing a WAV file's path and loading it; the file checks before anything is sent; the window
-// going away under its progress bar.
+// typing or dropping a file and loading it; the file checks before anything is sent; reading a long
+// file under the progress window and cancelling it; the upload's failures and what a success leaves
+// in the catalogue and the current preset; the window going away under its progress bar.
 #include "app/LoadIRWindow.h"
 #include "app/MainView.h"
+#include "controls/DesktopModalSeam.h"
+#include "device/link/LinkMachine.h"
 #include "foundation/ConstVar.h"
 #include "foundation/ModuleIndex.h"
 #include "foundation/Resources.h"
@@ -13,6 +16,8 @@
 #include "support/EditorWorld.h"
 #include "support/ModalSteps.h"
 #include "support/RecordingModalSeam.h"
+#include "support/ScreenCase.h"
+#include "support/TestPaths.h"
 #include "views/ProgressThread.h"
 
 #include <gtest/gtest.h>
@@ -23,29 +28,94 @@
 namespace
 {
 constexpr int irBase = ConstVar::userIrCodeBase;
+constexpr juce::uint32 irData = 0x12001002;
+constexpr int packetCount = 295;
+// Long enough that only the expiries a test fires count.
+constexpr int testTimeOutMs = 600000;
 
-juce::File testFolder()
+/** A mono WAV written by the framework's writer: `samples` samples at `rate` Hz and `bits` bits,
+    sample i = (i + 1) / 1000 for the first 1000, silence after them, written a second at a time. */
+juce::File writeWav (const juce::File& file, juce::int64 samples = 100, double rate = 44100.0, int bits = 24)
 {
-    auto folder =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("strovane-ir-dialog");
-    folder.createDirectory();
-    return folder;
-}
-
-/** A 24-bit 44.1 kHz mono WAV of `samples` samples, sample i = (i + 1) / 1000. */
-juce::File writeWav (const juce::String& fileName, int samples = 100)
-{
-    auto file = testFolder().getChildFile (fileName);
     file.deleteFile();
-    juce::AudioBuffer<float> buffer (1, samples);
-    for (int i = 0; i < samples; ++i)
-        buffer.setSample (0, i, (float) (i + 1) / 1000.0f);
     juce::WavAudioFormat format;
     std::unique_ptr<juce::AudioFormatWriter> writer (
-        format.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 24, {}, 0));
-    writer->writeFromAudioSampleBuffer (buffer, 0, samples);
+        format.createWriterFor (new juce::FileOutputStream (file), rate, 1, bits, {}, 0));
+    if (writer == nullptr)
+        return {};
+    const auto block = (int) rate;
+    juce::AudioBuffer<float> buffer (1, block);
+    for (juce::int64 start = 0; start < samples; start += block)
+    {
+        const auto count = (int) juce::jmin ((juce::int64) block, samples - start);
+        buffer.clear();
+        for (int i = 0; i < count && start + i < 1000; ++i)
+            buffer.setSample (0, i, (float) (start + i + 1) / 1000.0f);
+        if (! writer->writeFromAudioSampleBuffer (buffer, 0, count))
+            return {};
+    }
     return file;
 }
+
+/** (slot + the sum of every nibble of the image) mod 256, from what the device holds. */
+int checksumOfImage (int slot, const Bytes& image)
+{
+    int sum = slot;
+    for (auto byte : image)
+        sum += (byte >> 4) + (byte & 0x0F);
+    return sum & 0xFF;
+}
+
+juce::ProgressBar* barOf (juce::AlertWindow& window)
+{
+    for (auto* child : window.getChildren())
+        if (auto* bar = dynamic_cast<juce::ProgressBar*> (child))
+            return bar;
+    return nullptr;
+}
+
+/** What the bar reads, as a screen reader hears it: -1 while indeterminate. */
+double barValue (juce::AlertWindow& window)
+{
+    auto* bar = barOf (window);
+    if (bar == nullptr || bar->getAccessibilityHandler() == nullptr)
+        return -2.0;
+    return bar->getAccessibilityHandler()->getValueInterface()->getCurrentValue();
+}
+
+/** The status line under the title, as the window describes itself ("title. message"). */
+juce::String statusLine (juce::AlertWindow& window)
+{
+    return window.getDescription().fromFirstOccurrenceOf (window.getName() + ". ", false, false);
+}
+
+/** Laid over a component, it is painted whenever the component is. */
+struct PaintCounter : juce::Component
+{
+    PaintCounter() { setInterceptsMouseClicks (false, false); }
+    void paint (juce::Graphics&) override { ++paints; }
+    int paints = 0;
+};
+
+/** Boxes recorded as the recording seam does; menus the desktop's own, for the player to click. */
+class DesktopMenus : public RecordingModalSeam
+{
+public:
+    void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
+                   MenuChoice choice) override
+    {
+        desktop.showMenu (menu, options, std::move (choice));
+    }
+
+    void dismissAll() override
+    {
+        desktop.dismissAll();
+        RecordingModalSeam::dismissAll();
+    }
+
+private:
+    DesktopModalSeam desktop;
+};
 
 TEST (SelectIRFileRules, SlotButtonTakesOnlyADeviceSlotFromTheCabCode)
 {
@@ -72,14 +142,26 @@ TEST (SelectIRFileRules, FileNameMayHoldOnlyCharactersUpTo0x7F)
     EXPECT_FALSE (SelectIRFile::hasPlainFileName (juce::String::fromUTF8 ("/tmp/a\xe5\xae\xa4.wav")));
 }
 
-class LoadIRDialog : public ::testing::Test
+/** The editor in its window against the emulated device, with what the player does in the dialog. */
+class DialogWorld
 {
 public:
-    LoadIRDialog()
-        : editor (EditorWorld::Options { 1.0f, UiLanguage::english, std::nullopt })
+    explicit DialogWorld (EditorWorld::Options options)
+        : editor (options)
+    {
+    }
+
+    ~DialogWorld() { folder.deleteRecursively(); }
+
+    /** The whole sync, which asks the device about its IR slots with the packets' command. */
+    void connect()
     {
         editor.connectAndSync();
+        framesBefore = editor.received (irData);
     }
+
+    /** IR packets the device received since the sync. */
+    int packetsReceived() const { return editor.received (irData) - framesBefore; }
 
     MainView& view() { return *editor.main().getMainView(); }
     InputDriver& player() { return editor.player; }
@@ -89,10 +171,23 @@ public:
         return DataManager::getInstance()->findAlgorithmByCode (SharedKeys::CAB, code);
     }
 
-    /** The device's replies and the editor's messages until `done`, or false after 20 s. */
-    bool exchangeUntil (const std::function<bool()>& done)
+    /** The file of that name in this test's own folder, written as writeWav does. */
+    juce::File wavFile (const juce::String& fileName, juce::int64 samples = 100, double rate = 44100.0,
+                        int bits = 24)
     {
-        const auto end = juce::Time::getMillisecondCounter() + 20000;
+        return writeWav (folder.getChildFile (fileName), samples, rate, bits);
+    }
+
+    static SelectIRFile* dialogIn (juce::Component& window)
+    {
+        auto* irWindow = dynamic_cast<LoadIRWindow*> (&window);
+        return irWindow != nullptr ? dynamic_cast<SelectIRFile*> (irWindow->getContentComponent()) : nullptr;
+    }
+
+    /** The device's replies and the editor's messages until `done`, or false once the time is up. */
+    bool exchangeUntil (const std::function<bool()>& done, int timeoutMs = 20000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
         while (! done())
         {
             if (juce::Time::getMillisecondCounter() > end)
@@ -101,6 +196,13 @@ public:
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         }
         return true;
+    }
+
+    /** Long enough for several polls of the progress window's thread and two of its refreshes. */
+    void letItRefresh()
+    {
+        const auto until = juce::Time::getMillisecondCounter() + 250;
+        exchangeUntil ([until] { return juce::Time::getMillisecondCounter() >= until; });
     }
 
     /** Types a path into the file box the player's way: click, select all, type, Return. */
@@ -115,6 +217,67 @@ public:
         player().settle();
     }
 
+    /** A file dropped on the file box where the player lets go of it: the desktop hands the drop
+        to the window. */
+    bool drop (SelectIRFile& dialog, const juce::File& file)
+    {
+        auto& box = dialog.getFileBox();
+        auto* peer = box.getPeer();
+        if (peer == nullptr)
+            return false;
+        juce::ComponentPeer::DragInfo info;
+        info.files.add (file.getFullPathName());
+        info.position = peer->getComponent().getLocalPoint (&box, box.getLocalBounds().getCentre());
+        peer->handleDragMove (info);
+        const bool taken = peer->handleDragDrop (info);
+        player().settle();
+        return taken;
+    }
+
+    /** The slot chosen in the slot button's real menu, by clicking its item. */
+    void pickSlot (SelectIRFile& dialog, int slot)
+    {
+        player().click (dialog.getSlotButton());
+        ASSERT_NE (player().openMenu(), nullptr);
+        juce::StringArray everySlot;
+        for (int item = 1; item <= SelectIRFile::menuSlotCount; ++item)
+            everySlot.add (juce::String (item));
+        EXPECT_EQ (player().menuItemTexts(), everySlot);
+        EXPECT_TRUE (player().clickMenuItem (juce::String (slot)));
+        EXPECT_EQ (player().openMenu(), nullptr);
+        EXPECT_EQ (dialog.getSlotButton().getButtonText(), juce::String (slot));
+    }
+
+    /** Chooses the file and presses Load. */
+    void load (SelectIRFile& dialog, const juce::File& file)
+    {
+        typePath (dialog, file);
+        ASSERT_TRUE (exchangeUntil ([&] { return dialog.getLoadButton().isVisible(); }));
+        player().click (dialog.getLoadButton());
+    }
+
+    /** The player's Cancel in the progress window, and the window gone at its next refresh. */
+    void cancelProgress()
+    {
+        auto* cancel = InputDriver::findInModal (TRANS ("Cancel"));
+        ASSERT_NE (cancel, nullptr);
+        player().click (*cancel);
+        EXPECT_TRUE (exchangeUntil ([] { return ProgressThread::getLiveCount() == 0; }));
+    }
+
+    /** Timer 6 runs out once, and what follows it. */
+    void expire (SelectIRFile& dialog)
+    {
+        dialog.getEngine().timerCallback (LoadIRFile::timerId);
+        editor.pump();
+    }
+
+    static void close (juce::Component* window)
+    {
+        if (auto* irWindow = dynamic_cast<juce::DocumentWindow*> (window))
+            irWindow->closeButtonPressed();
+    }
+
     bool told (const juce::String& text) const
     {
         for (const auto& notice : boxes.notices)
@@ -123,37 +286,42 @@ public:
         return false;
     }
 
+    juce::File folder = TestPaths::makeScratchFolder ("ir-dialog");
     EditorWorld editor;
-    RecordingModalSeam boxes;
+    DesktopMenus boxes;
+    int framesBefore = 0;
+};
+
+class LoadIRDialog : public ::testing::Test, public DialogWorld
+{
+public:
+    LoadIRDialog()
+        : DialogWorld (EditorWorld::Options { 1.0f, UiLanguage::english, std::nullopt })
+    {
+    }
+
+    void SetUp() override { connect(); }
 };
 
 TEST_F (LoadIRDialog, PlayerLoadsAFileIntoSlot4AndASyncReadsItsNameBack)
 {
     constexpr int slot = 3; // the button's "4"
-    const auto file = writeWav ("Cathedral Hall Large.wav");
-    preset().setModuleValue (SharedKeys::CAB, SharedKeys::effectCode, juce::String (irBase + slot));
-    boxes.planMenuChoices ({ 4 });
+    const auto file = wavFile ("Cathedral Hall Large.wav");
+    preset().setModuleValue (SharedKeys::CAB, SharedKeys::effectCode, juce::String (irBase + 1));
 
     bool closedByLoad = false;
     ModalSteps steps;
     steps.then (
         [&] (juce::Component& window)
         {
-            auto* irWindow = dynamic_cast<LoadIRWindow*> (&window);
-            ASSERT_NE (irWindow, nullptr);
-            auto* dialog = dynamic_cast<SelectIRFile*> (irWindow->getContentComponent());
+            auto* dialog = dialogIn (window);
             ASSERT_NE (dialog, nullptr);
-            dialog->getEngine().setTimeOutPeriod (600000);
-            EXPECT_EQ (dialog->getSlotButton().getButtonText(), "4");
-            player().click (dialog->getSlotButton());
-            ASSERT_EQ (boxes.menus.size(), 1u);
-            EXPECT_EQ (boxes.menus[0].texts.size(), 15);
-            EXPECT_EQ (dialog->getSlotButton().getButtonText(), "4");
+            dialog->getEngine().setTimeOutPeriod (testTimeOutMs);
+            EXPECT_EQ (dialog->getSlotButton().getButtonText(), "2") << "the preset's slot";
+            pickSlot (*dialog, slot + 1);
 
             EXPECT_FALSE (dialog->getLoadButton().isVisible());
-            typePath (*dialog, file);
-            ASSERT_TRUE (exchangeUntil ([&] { return dialog->getLoadButton().isVisible(); }));
-            player().click (dialog->getLoadButton());
+            load (*dialog, file);
             juce::Component::SafePointer<juce::Component> alive (&window);
             EXPECT_TRUE (exchangeUntil ([&] { return alive == nullptr; })) << "onLoaded closes the window";
             closedByLoad = alive == nullptr;
@@ -164,7 +332,7 @@ TEST_F (LoadIRDialog, PlayerLoadsAFileIntoSlot4AndASyncReadsItsNameBack)
     player().click (*view().getButton ("import_ir"));
     EXPECT_TRUE (steps.allRan());
     ASSERT_TRUE (closedByLoad);
-    EXPECT_TRUE (editor.waitForProgressWindowsToEnd());
+    EXPECT_TRUE (exchangeUntil ([] { return ProgressThread::getLiveCount() == 0; }));
 
     EXPECT_TRUE (told (TRANS ("Load success!")));
     EXPECT_EQ (view().getTransferState(), MainView::idle);
@@ -183,12 +351,245 @@ TEST_F (LoadIRDialog, PlayerLoadsAFileIntoSlot4AndASyncReadsItsNameBack)
     EXPECT_EQ (entryOf (irBase + slot)->name, "Cathedral Hall L") << "read back from the device";
 }
 
+TEST_F (LoadIRDialog, ASuccessKeepsTheEnginesChecksumAndCommitsOnlyAPresetUsingTheSlot)
+{
+    constexpr int slot = 6; // the button's "7"
+    const auto file = wavFile ("Oak Room.wav", 700);
+    const struct
+    {
+        const char* what;
+        int presetSlot;
+        bool committed;
+    } cases[] = {
+        { "the current preset uses another slot", 2, false },
+        { "the current preset uses the slot", slot, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const int presetCode = irBase + c.presetSlot;
+        preset().setModuleValue (SharedKeys::CAB, SharedKeys::effectCode, juce::String (presetCode));
+        ASSERT_TRUE (preset().modified);
+        auto* stored = PresetManager::getInstance()->getPreset (0, preset().getIntValue (SharedKeys::ppID));
+        ASSERT_NE (stored, nullptr);
+        ASSERT_NE (stored->getSectionValue (SharedKeys::CAB, SharedKeys::effectCode).getIntValue(),
+                   presetCode);
+        ASSERT_NE (entryOf (irBase + slot), nullptr);
+        entryOf (irBase + slot)->irChecksum = -1;
+        boxes.notices.clear();
+
+        int enginesChecksum = -1;
+        ModalSteps steps;
+        steps.then (
+            [&] (juce::Component& window)
+            {
+                auto* dialog = dialogIn (window);
+                ASSERT_NE (dialog, nullptr);
+                dialog->getEngine().setTimeOutPeriod (testTimeOutMs);
+                EXPECT_EQ (dialog->getSlotButton().getButtonText(), juce::String (c.presetSlot + 1));
+                if (c.presetSlot != slot)
+                    pickSlot (*dialog, slot + 1);
+                // The window's own callback closes it, engine and all: its checksum is read first.
+                dialog->onLoaded = [dialog, &enginesChecksum, closeWindow = dialog->onLoaded]
+                {
+                    enginesChecksum = dialog->getEngine().getChecksum();
+                    closeWindow();
+                };
+                load (*dialog, file);
+                juce::Component::SafePointer<juce::Component> alive (&window);
+                EXPECT_TRUE (exchangeUntil ([&] { return alive == nullptr; }));
+            });
+        view().showLoadIRWindow();
+        EXPECT_TRUE (steps.allRan());
+        EXPECT_TRUE (exchangeUntil ([] { return ProgressThread::getLiveCount() == 0; }));
+        ASSERT_TRUE (told (TRANS ("Load success!")));
+
+        const auto& image = editor.device().state().userIrs[(size_t) slot].image;
+        ASSERT_EQ (image.size(), 4128u);
+        EXPECT_EQ (enginesChecksum, checksumOfImage (slot, image))
+            << "the engine's, of what the device holds";
+        EXPECT_EQ (entryOf (irBase + slot)->irChecksum, enginesChecksum);
+        EXPECT_EQ (stored->getSectionValue (SharedKeys::CAB, SharedKeys::effectCode).getIntValue() ==
+                       presetCode,
+                   c.committed);
+        EXPECT_EQ (preset().modified, ! c.committed);
+    }
+}
+
+TEST_F (LoadIRDialog, ALongFileIsReadOnTheWorkerUnderAMovingBarAndItsCancelSendsNothing)
+{
+    // Ten minutes at 192 kHz: seconds of reading and resampling to 44.1 kHz.
+    const auto file = wavFile ("Ten Minutes.wav", 600 * 192000, 192000.0, 16);
+    ASSERT_TRUE (file.existsAsFile());
+
+    SelectIRFile* dialog = nullptr;
+    juce::Component::SafePointer<juce::Component> irWindow;
+    int paintsWhileReading = 0;
+    ModalSteps steps (240000);
+    steps
+        .then (
+            [&] (juce::Component& window)
+            {
+                dialog = dialogIn (window);
+                ASSERT_NE (dialog, nullptr);
+                irWindow = &window;
+                load (*dialog, file);
+                EXPECT_TRUE (dialog->isReading()) << "Load returns while the file is read";
+            })
+        .then (
+            [&] (juce::Component& window)
+            {
+                ASSERT_NE (dialog, nullptr);
+                ASSERT_NE (dialog->getProgress(), nullptr);
+                auto& box = *dialog->getProgress()->getAlertWindow();
+                EXPECT_EQ (&window, &box);
+                auto* bar = barOf (box);
+                ASSERT_NE (bar, nullptr);
+                {
+                    // A read on the message thread would hold every repaint until it ended.
+                    PaintCounter counter;
+                    bar->addAndMakeVisible (counter);
+                    counter.setBounds (bar->getLocalBounds());
+                    exchangeUntil ([&] { return counter.paints >= 5 || ! dialog->isReading(); }, 120000);
+                    paintsWhileReading = counter.paints;
+                    EXPECT_TRUE (dialog->isReading()) << "the bar moved while the file was read";
+                    EXPECT_EQ (barValue (box), -1.0);
+                    EXPECT_EQ (statusLine (box).trim(), "");
+                    bar->removeChildComponent (&counter);
+                }
+
+                cancelProgress();
+                EXPECT_TRUE (dialog->getLoadButton().isVisible());
+                ASSERT_TRUE (exchangeUntil ([&] { return ! dialog->isReaderBusy(); }, 180000));
+                editor.pump();
+                EXPECT_EQ (packetsReceived(), 0) << "the read ended after the Cancel";
+                EXPECT_TRUE (boxes.notices.empty());
+                EXPECT_TRUE (dialog->getLoadButton().isVisible());
+                EXPECT_EQ (dialog->getProgress(), nullptr);
+                close (irWindow);
+            });
+    view().showLoadIRWindow();
+    EXPECT_TRUE (steps.allRan());
+    EXPECT_GE (paintsWhileReading, 5);
+    file.deleteFile();
+}
+
+TEST_F (LoadIRDialog, ACancelledUploadEndsSilentlyAndTheNextLoadsFailureIsShown)
+{
+    const auto file = wavFile ("Plate.wav");
+    // Packets 0 to 11 are answered, packet 12 is not.
+    editor.device().faults().add (irData, DeviceFault::silent, 1, 12);
+
+    SelectIRFile* dialog = nullptr;
+    juce::Component::SafePointer<juce::Component> irWindow;
+    ModalSteps steps;
+    steps
+        .then (
+            [&] (juce::Component& window)
+            {
+                dialog = dialogIn (window);
+                ASSERT_NE (dialog, nullptr);
+                irWindow = &window;
+                dialog->getEngine().setTimeOutPeriod (testTimeOutMs);
+                load (*dialog, file);
+            })
+        .then (
+            [&] (juce::Component&)
+            {
+                ASSERT_NE (dialog, nullptr);
+                ASSERT_TRUE (exchangeUntil ([&] { return packetsReceived() == 13; }));
+                EXPECT_EQ (dialog->getEngine().getIndex(), 12);
+                cancelProgress();
+                EXPECT_TRUE (dialog->isCancelled());
+                for (int expiry = 0; expiry < 5; ++expiry)
+                    expire (*dialog);
+                EXPECT_EQ (packetsReceived(), 13) << "nothing more after the Cancel";
+                EXPECT_TRUE (boxes.notices.empty()) << "the abandoned transfer ends untold";
+                ASSERT_TRUE (dialog->getLoadButton().isVisible());
+
+                // The next upload: packets 0 to 2 are answered, then the device falls silent.
+                editor.device().faults().add (irData, DeviceFault::silent, FaultPlan::always, 3);
+                player().click (dialog->getLoadButton());
+                EXPECT_FALSE (dialog->isCancelled()) << "the mark goes with the next Load";
+                ASSERT_TRUE (exchangeUntil ([&] { return packetsReceived() == 13 + 4; }));
+                for (int expiry = 0; expiry < 8 && ! told (TRANS ("Update error!")); ++expiry)
+                    expire (*dialog);
+                EXPECT_TRUE (told (TRANS ("Update error!")));
+                EXPECT_EQ (packetsReceived(), 13 + 4 + 3) << "three resends, then the failure";
+                EXPECT_TRUE (exchangeUntil ([] { return ProgressThread::getLiveCount() == 0; }));
+                EXPECT_TRUE (dialog->getLoadButton().isVisible());
+                close (irWindow);
+            });
+    view().showLoadIRWindow();
+    EXPECT_TRUE (steps.allRan());
+    EXPECT_EQ (boxes.notices.size(), 1u);
+}
+
+TEST_F (LoadIRDialog, ADroppedTextFileNeverShowsLoadAndLoadingItIsRefused)
+{
+    const auto text = folder.getChildFile ("notes.txt");
+    ASSERT_TRUE (text.replaceWithText ("notes"));
+    const auto wav = wavFile ("Plate.wav");
+
+    ModalSteps steps;
+    steps.then (
+        [&] (juce::Component& window)
+        {
+            auto* dialog = dialogIn (window);
+            ASSERT_NE (dialog, nullptr);
+            EXPECT_TRUE (drop (*dialog, text));
+            EXPECT_EQ (dialog->getFileBox().getCurrentFile(), text);
+            EXPECT_FALSE (dialog->getLoadButton().isVisible()) << "a fresh dialog";
+
+            typePath (*dialog, wav);
+            ASSERT_TRUE (exchangeUntil ([&] { return dialog->getLoadButton().isVisible(); }));
+            EXPECT_TRUE (drop (*dialog, text));
+            EXPECT_EQ (dialog->getFileBox().getCurrentFile(), text);
+            EXPECT_TRUE (dialog->getLoadButton().isVisible()) << "left as it was";
+            EXPECT_TRUE (boxes.notices.empty());
+
+            player().click (dialog->getLoadButton());
+            EXPECT_TRUE (exchangeUntil ([&] { return told (TRANS ("Wrong Wav file!")); }));
+            EXPECT_TRUE (exchangeUntil ([] { return ProgressThread::getLiveCount() == 0; }));
+            EXPECT_TRUE (dialog->getLoadButton().isVisible());
+            EXPECT_EQ (packetsReceived(), 0);
+            close (&window);
+        });
+    view().showLoadIRWindow();
+    EXPECT_TRUE (steps.allRan());
+    EXPECT_EQ (boxes.notices.size(), 1u);
+}
+
+/** The editor's window with no device: the link searches. */
+class LoadIRDialogWithoutDevice : public LoadIRDialog
+{
+public:
+    void SetUp() override { editor.reportCheck(); }
+};
+
+TEST_F (LoadIRDialogWithoutDevice, LoadTellsDeviceNotFoundAndSendsNothing)
+{
+    ASSERT_EQ (editor.link().getState(), LinkState::Searching);
+    const auto file = wavFile ("Plate.wav");
+    SelectIRFile dialog;
+    editor.host.add (dialog, { 100, 100, 500, 256 });
+    player().settle();
+
+    load (dialog, file);
+    EXPECT_TRUE (exchangeUntil ([&] { return told (TRANS ("Device not found!")); }));
+    EXPECT_TRUE (exchangeUntil ([] { return ProgressThread::getLiveCount() == 0; }));
+    EXPECT_EQ (dialog.getProgress(), nullptr);
+    EXPECT_TRUE (dialog.getLoadButton().isVisible());
+    EXPECT_EQ (packetsReceived(), 0);
+    EXPECT_EQ (boxes.notices.size(), 1u);
+}
+
 TEST_F (LoadIRDialog, FileChecksComeBeforeAnythingIsSentAndTheWindowTakesItsBarAlong)
 {
-    const auto capitals = writeWav ("Room.WAV");
-    const auto umlaut = writeWav (juce::String::fromUTF8 ("\xc3\x9c"
-                                                          "berraum.wav"));
-    const auto good = writeWav ("Plate.wav");
+    const auto capitals = wavFile ("Room.WAV");
+    const auto umlaut = wavFile (juce::String::fromUTF8 ("\xc3\x9c"
+                                                         "berraum.wav"));
+    const auto good = wavFile ("Plate.wav");
     int sentAtClose = -1;
 
     ModalSteps steps;
@@ -197,7 +598,7 @@ TEST_F (LoadIRDialog, FileChecksComeBeforeAnythingIsSentAndTheWindowTakesItsBarA
         {
             auto& dialog =
                 *dynamic_cast<SelectIRFile*> (dynamic_cast<LoadIRWindow&> (window).getContentComponent());
-            dialog.getEngine().setTimeOutPeriod (600000);
+            dialog.getEngine().setTimeOutPeriod (testTimeOutMs);
 
             typePath (dialog, capitals);
             ASSERT_TRUE (exchangeUntil (
@@ -227,14 +628,67 @@ TEST_F (LoadIRDialog, FileChecksComeBeforeAnythingIsSentAndTheWindowTakesItsBarA
             // The device goes away mid-transfer: the tool windows go, the bar with them, at once.
             view().closeToolWindows();
             EXPECT_EQ (ProgressThread::getLiveCount(), 0);
-            sentAtClose = editor.received (0x12001002);
+            sentAtClose = editor.received (irData);
         });
     view().showLoadIRWindow();
     EXPECT_TRUE (steps.allRan());
     player().settle();
     EXPECT_EQ (ProgressThread::getLiveCount(), 0);
     editor.pump();
-    EXPECT_EQ (editor.received (0x12001002), sentAtClose) << "nothing is sent once the window has gone";
+    EXPECT_EQ (editor.received (irData), sentAtClose) << "nothing is sent once the window has gone";
     EXPECT_FALSE (told (TRANS ("Update error!")));
 }
+
+/** The dialog in its window with its own progress window over it, as the player sees them. */
+class LoadIRDialogScreens : public ::testing::TestWithParam<ScreenCase>, public DialogWorld
+{
+public:
+    LoadIRDialogScreens()
+        : DialogWorld (EditorWorld::Options { GetParam().scale, GetParam().language, std::nullopt })
+    {
+    }
+
+    void SetUp() override { connect(); }
+};
+
+TEST_P (LoadIRDialogScreens, TheLoadIRWindowUnderItsProgressAtPacket12)
+{
+    const auto file = wavFile ("Oak Room.wav");
+    // Packets 0 to 11 are answered: the window stays at packet 12.
+    editor.device().faults().add (irData, DeviceFault::silent, 1, 12);
+
+    SelectIRFile* dialog = nullptr;
+    juce::Component::SafePointer<juce::Component> irWindow;
+    juce::File shot;
+    ModalSteps steps;
+    steps
+        .then (
+            [&] (juce::Component& window)
+            {
+                dialog = dialogIn (window);
+                ASSERT_NE (dialog, nullptr);
+                irWindow = &window;
+                dialog->getEngine().setTimeOutPeriod (testTimeOutMs);
+                load (*dialog, file);
+            })
+        .then (
+            [&] (juce::Component& window)
+            {
+                auto* box = dynamic_cast<juce::AlertWindow*> (&window);
+                ASSERT_NE (box, nullptr);
+                const auto atPacket12 = juce::String ("12/") + juce::String (packetCount);
+                ASSERT_TRUE (exchangeUntil ([&] { return statusLine (*box) == atPacket12; }));
+                letItRefresh(); // the bar's own animation catches up
+                EXPECT_EQ (box->getName(), TRANS ("Updating..."));
+                EXPECT_TRUE (irWindow->getScreenBounds().intersects (box->getScreenBounds()));
+                shot = editor.host.screenshotWithOverhang ("loadir-progress-" + caseName (GetParam()));
+                cancelProgress();
+                close (irWindow);
+            });
+    view().showLoadIRWindow();
+    EXPECT_TRUE (steps.allRan());
+    EXPECT_TRUE (shot.existsAsFile());
+}
+
+INSTANTIATE_TEST_SUITE_P (LanguagesAndScales, LoadIRDialogScreens, everyScreenCase(), screenCaseTestName);
 } // namespace
