@@ -685,6 +685,12 @@ TEST_P (LoadIRDialogScreens, TheLoadIRWindowUnderItsProgressAtPacket12)
                 cancelProgress();
                 close (irWindow);
             });
+    // The editor's window opens centred on the screen, as the tool windows do: the player sees
+    // them over its middle.
+    auto* mainWindow = editor.host.getWindow();
+    ASSERT_NE (mainWindow, nullptr);
+    mainWindow->centreWithSize (mainWindow->getWidth(), mainWindow->getHeight());
+    player().settle();
     view().showLoadIRWindow();
     EXPECT_TRUE (steps.allRan());
     EXPECT_TRUE (shot.existsAsFile());
