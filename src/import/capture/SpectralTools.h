@@ -1,5 +1,6 @@
 #pragma once
 
+#include <utility>
 #include <vector>
 
 /**
@@ -32,12 +33,20 @@ public:
                                int transformSize, int bins, float sampleRate, float* magnitudeOut,
                                float* frequencyOut);
 
-    /** A Gaussian kernel of `width` (at least 1) points; at the edges only the weights inside the
-        input count. Width 1 copies; an even width sits one sample off centre. */
+    /** A segment of `length` samples fitted to `size` points: its consecutive blocks of `size` added
+        sample by sample (a shorter last block adds only its samples), or zero-padded when shorter. */
+    static void foldToTransform (const float* segment, int length, int size, float* out);
+
+    /** A Gaussian kernel of `width` points; at the edges only the weights inside the input count.
+        Width 1 (or less) copies; an even width sits one sample off centre. `in` may be `out`. */
     static void gaussianSmooth (const float* in, float* out, int count, int width);
 
     /** d values on an increasing axis, smoothed in decibels on the mel scale, to e values on the
-        even axis from axis[0] to axis[d - 1] (written to axisOut). */
+        even axis from axis[0] to axis[d - 1] (written to axisOut). The outputs may be the inputs. */
+    /** The two Gaussian widths melSmooth uses for d values to e: floor (0.002 d) on the input, then
+        2 (d div e) on the mel-even grid. */
+    static std::pair<int, int> melSmoothWidths (int d, int e);
+
     static void melSmooth (const float* values, const float* axis, int d, int e, float* valuesOut,
                            float* axisOut);
 
