@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -117,4 +118,43 @@ TEST (CloneOutputMaker, RefusesToClipAnIntegerWav)
 
     ASSERT_TRUE (CloneOutputMaker::writeMonoWav (loud, 48000.0f, temporary.getFile(), 32));
     EXPECT_EQ (readBack (temporary.getFile()).samples, loud);
+}
+
+TEST (CloneOutputMaker, FiltersWithBothFirs)
+{
+    // FIR1 before the shaper, FIR2 after it: a delay in either shifts the output, a gain in FIR2
+    // scales it.
+    const auto reference = noise (3000, 0.5f);
+    const auto plain = CloneOutputMaker (48000.0f).withShaper (shaper).make (reference.data(), 3000);
+    std::vector<float> delayBy20 (21, 0.0f);
+    delayBy20[20] = 1.0f;
+
+    struct Case
+    {
+        const char* name;
+        std::vector<float> preFir, postFir;
+        int shift;
+        float gain;
+    };
+    const Case cases[] = {
+        { "FIR1 delays", delayBy20, {}, 20, 1.0f },
+        { "FIR2 delays", {}, delayBy20, 20, 1.0f },
+        { "FIR2 scales", {}, { 0.25f }, 0, 0.25f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto output = CloneOutputMaker (48000.0f)
+                                .withShaper (shaper)
+                                .withPreFir (c.preFir)
+                                .withPostFir (c.postFir)
+                                .make (reference.data(), 3000);
+        float worst = 0.0f;
+        for (int i = 0; i < 3000; ++i)
+        {
+            const float expected = i < c.shift ? 0.0f : c.gain * plain[(size_t) (i - c.shift)];
+            worst = std::max (worst, std::abs (output[(size_t) i] - expected));
+        }
+        EXPECT_LT (worst, 2.0e-4f);
+    }
 }

@@ -6,7 +6,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
 #include <vector>
 
@@ -85,4 +87,65 @@ TEST (CloneChain, NoFirAndAnEmptyFirAreTheSame)
     const float unused[] = { 0.25f };
     chain.run (buffer.data(), (int) buffer.size(), unused, 0);
     EXPECT_EQ (buffer, withoutFir);
+}
+
+TEST (CloneChain, FirFiltersBetweenPreBiquadAndShaper)
+{
+    // Each FIR is matched by a change of the input before the chain; a half-gain FIR after the
+    // shaper would not be, because the shaper bends.
+    const auto input = noise (4000, 6, 1.5f);
+    struct Case
+    {
+        const char* name;
+        std::vector<float> fir;
+        std::function<std::vector<float> (const std::vector<float>&)> sameInput;
+    };
+    const Case cases[] = {
+        { "unit impulse", { 1.0f }, [] (const std::vector<float>& x) { return x; } },
+        { "half gain",
+          { 0.5f, 0.0f, 0.0f },
+          [] (const std::vector<float>& x)
+          {
+              auto y = x;
+              for (auto& s : y)
+                  s *= 0.5f;
+              return y;
+          } },
+        { "delay of 70 over two partitions",
+          []
+          {
+              std::vector<float> fir (128, 0.0f);
+              fir[70] = 1.0f;
+              return fir;
+          }(),
+          [] (const std::vector<float>& x)
+          {
+              std::vector<float> y (x.size(), 0.0f);
+              std::copy (x.begin(), x.end() - 70, y.begin() + 70);
+              return y;
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto chain = modelChain();
+        const auto filtered = runOf (chain, input, c.fir);
+        const auto expected = runOf (chain, c.sameInput (input));
+        ASSERT_EQ (filtered.size(), expected.size());
+        float worst = 0.0f;
+        for (size_t i = 0; i < expected.size(); ++i)
+            worst = std::max (worst, std::abs (filtered[i] - expected[i]));
+        // The convolver is exact to about 15 bits.
+        EXPECT_LT (worst, 2.0e-4f);
+    }
+
+    auto chain = modelChain();
+    auto halfAfter = runOf (chain, input);
+    for (auto& s : halfAfter)
+        s *= 0.5f;
+    const auto halfBefore = runOf (chain, input, { 0.5f });
+    float difference = 0.0f;
+    for (size_t i = 0; i < input.size(); ++i)
+        difference = std::max (difference, std::abs (halfBefore[i] - halfAfter[i]));
+    EXPECT_GT (difference, 0.05f);
 }
