@@ -23,6 +23,9 @@ private:
         float states[4] {};
         float run (float v);
     };
+    /** One pair to one sample: path A of the first, path B of the second, a one-sample delay. */
+    static float downsample (Path& pathA, Path& pathB, float& delay, float p0, float p1);
+
     Path up1A, up1B, up2A, up2B, down1A, down1B, down2A, down2B;
     float down1Delay = 0.0f, down2Delay = 0.0f;
     float current[4] {};
