@@ -29,9 +29,19 @@ public:
     int getPartitionCount() const noexcept { return partitionCount; }
 
 private:
+    using Complex = std::complex<float>;
+
+    static constexpr int transformSize = 2 * blockSize;
+    // Bins 0 to 64 of a real block's spectrum; the others are their conjugates.
+    static constexpr int storedBins = blockSize + 1;
+
+    static void transform (Complex* data, bool inverse);
+    void spectrumOfBlock (const float* samples, Complex* spectrum);
+
     int partitionCount = 0;
-    std::vector<std::vector<std::complex<float>>> partitionSpectra;
-    std::vector<std::vector<std::complex<float>>> inputRing;
+    std::vector<Complex> partitionSpectra; // partitionCount x storedBins
+    std::vector<Complex> inputRing;        // partitionCount x storedBins
+    std::vector<Complex> work;             // transformSize
     std::vector<float> tail;
     int position = 0;
 };
