@@ -59,12 +59,15 @@ public:
     static juce::uint16 calcCloDataCrc (const Bytes& record);
 
     /** Writes the tag, the total size 8840 and the CRC, then zeroes bytes 10 to 17. The record must
-        be fullSize bytes long. */
+        be fullSize bytes long; any other is left unchanged. */
     static void sealCloDataRecord (Bytes& record);
 
-    /** True when every double, float and tap the record holds is finite. */
+    /** True when every double, float and tap the record holds is finite; false for fewer bytes than
+        the header. */
     static bool holdsOnlyFiniteValues (const Bytes& record);
 
+    /** Little-endian fields; a field that does not lie wholly inside the record is neither written
+        nor read (it reads as 0). */
     static void putU32 (Bytes& record, int offset, juce::uint32 value);
     static void putF32 (Bytes& record, int offset, float value);
     static void putF64 (Bytes& record, int offset, double value);
