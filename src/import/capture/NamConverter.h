@@ -52,6 +52,39 @@ public:
         the fit produced a value that is not finite. */
     std::optional<Bytes> buildCloData();
 
+    // The stages of a build, in their order, public for their tests. The segments are `length`
+    // samples long; an output segment is already shifted by the onset.
+
+    /** The output's mean, then its least-squares straight line, removed (single-precision sums). */
+    void removeOutputTrend();
+    /** The offset from 6 s of the output's first sample above 0.01 in magnitude, maximumOnset when
+        none of the next 600 is. */
+    int findOnset() const;
+    /** The shaper's four values fitted to fs x 5 samples of the reference and the output. */
+    void fitShaper (const float* in, const float* out, int count);
+    /** R0: the response of the chain without FIR against the output. */
+    void measureSegmentSpectra (const float* in, const float* out, int length, float* responseOut);
+    /** Q, S and F from the reference through the rate's fixed kernel and the chain. */
+    void measureShortSegment (const float* in, const float* out, int length, const float* response,
+                              float* targetOut, float* referenceOut, float* axisOut);
+    /** The ones and the falling ramp the refinement raises its gains with. */
+    void makeRefinementWeights();
+    /** One refinement pass of fir1 and fir2 against the output; Q, S and F carry over. Needs the
+        refinement weights. */
+    void refineFir1 (const float* in, const float* out, int length, int iterations, float* target,
+                     float* reference, float* axis);
+    /** fir2 from 100 ms blocks of the chain's output and the model's, its level matched. */
+    void designFir2 (const float* in, const float* out, int length);
+
+    /** What an iteration of a refinement pass does with its error against the best so far. */
+    enum class RefinementStep
+    {
+        becomesBest,
+        restoresBest,
+        keepsCurrent
+    };
+    static RefinementStep judgeRefinement (float error, float best);
+
     // What a conversion found, for its tests.
     float getSampleRate() const noexcept { return sampleRate; }
     int getWelchSegmentLength() const noexcept { return welchSegmentLength; }
@@ -64,9 +97,17 @@ public:
     const std::vector<float>& getMelGrid() const noexcept { return melGridHz; }
     const std::vector<float>& getInputSignal() const noexcept { return inputSignal; }
     const std::vector<float>& getOutputSignal() const noexcept { return outputSignal; }
+    const std::vector<float>& getRampWeights() const noexcept { return rampWeights; }
 
 private:
     bool load (const juce::File& file, std::vector<float>& destination);
+    void buildMelGrid();
+    void prepareForRate();
+    void resetFilters();
+    void allocateBuffers();
+    std::vector<float> runChain (const float* in, int length, const std::vector<float>* fir);
+    void welch (const float* x, const float* y, int length, float* magnitudeOut, float* axisOut) const;
+    Bytes layOutRecord() const;
 
     float sampleRate = 0.0f;
     float nyquist = 0.0f;
@@ -82,6 +123,8 @@ private:
     CloneChain chain;
     std::vector<float> fir1;
     std::vector<float> fir2;
+    std::vector<float> unitWeights;
+    std::vector<float> rampWeights;
     juce::AudioFormatManager formats;
 
     JUCE_DECLARE_NON_COPYABLE (NamConverter)
