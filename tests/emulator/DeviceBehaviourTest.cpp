@@ -254,6 +254,7 @@ TEST_F (DeviceBehaviourTest, FaultsChangeWhatTheEditorReceives)
 namespace
 {
 constexpr juce::uint32 irData = 0x12001002;
+constexpr juce::uint32 cloneData = 0x12001013;
 
 /** A slot data packet: slot, index, the 28 nibbles from `from` of the stream (0x0F past its end),
     their sum (adjusted by `sumAdjust`). */
@@ -298,23 +299,37 @@ TEST_F (DeviceBehaviourTest, SlotDataPacketsAreAcknowledged)
     EXPECT_EQ (whole().state().clones[4].packetsAccepted, 1);
 }
 
-TEST_F (DeviceBehaviourTest, UserIrPacketsAreTakenInOrderOnly)
+TEST_F (DeviceBehaviourTest, UserIrAndClonePacketsAreTakenInOrderOnly)
 {
-    // Slot 6, in the order sent: index, then the status the device answers.
-    const std::pair<int, int> steps[] = {
-        { 1, 0 },                                   // before packet 0: no upload to add to
-        { 0, 1 },                                   // packet 0 starts one
-        { 2, 0 },                                   // one skipped
-        { 1, 1 },   { 1, 1 },                       // the last one taken, again (its answer was lost)
-        { 0, 1 },                                   // packet 0 starts over
-        { 2, 0 },   { 1, 1 }, { 2, 1 }, { 295, 0 }, // past the last packet
-        { 130, 0 },
+    struct Kind
+    {
+        juce::uint32 command;
+        int packetCount;
     };
-    for (const auto& [index, status] : steps)
-        EXPECT_EQ (only (slotPacket (irData, 6, index)), irAck (6, index, status)) << index;
-    EXPECT_EQ (whole().state().userIrs[6].packetsAccepted, 6);
-    EXPECT_EQ (whole().state().userIrs[6].nextPacket, 3);
-    EXPECT_TRUE (whole().state().userIrs[6].image.empty()) << "not whole yet";
+    for (const auto& kind : { Kind { irData, 295 }, Kind { cloneData, 588 } })
+    {
+        SCOPED_TRACE (kind.packetCount);
+        // Slot 4, in the order sent: index, then the status the device answers.
+        const std::pair<int, int> steps[] = {
+            { 1, 0 },             // before packet 0: no upload to add to
+            { 0, 1 },             // packet 0 starts one
+            { 2, 0 },             // one skipped
+            { 1, 1 },   { 1, 1 }, // the last one taken, again (its answer was lost)
+            { 0, 1 },             // packet 0 starts over
+            { 2, 0 },   { 1, 1 }, { 2, 1 }, { kind.packetCount, 0 }, // past the last packet
+            { 130, 0 },
+        };
+        for (const auto& [index, status] : steps)
+            EXPECT_EQ (only (slotPacket (kind.command, 4, index)),
+                       deviceFrame (kind.command, { 4, index >> 7, index & 0x7F, status }))
+                << index;
+    }
+    EXPECT_EQ (whole().state().userIrs[4].packetsAccepted, 6);
+    EXPECT_EQ (whole().state().userIrs[4].nextPacket, 3);
+    EXPECT_TRUE (whole().state().userIrs[4].image.empty()) << "not whole yet";
+    EXPECT_EQ (whole().state().clones[4].packetsAccepted, 6);
+    EXPECT_EQ (whole().state().clones[4].nextPacket, 3);
+    EXPECT_TRUE (whole().state().clones[4].image.empty()) << "not whole yet";
 }
 
 TEST_F (DeviceBehaviourTest, WholeUserIrUploadRebuildsTheImageAndNamesTheSlot)
@@ -341,6 +356,37 @@ TEST_F (DeviceBehaviourTest, WholeUserIrUploadRebuildsTheImageAndNamesTheSlot)
     EXPECT_EQ (fromNibbles (Bytes (info.begin() + 14, info.begin() + 36), 22), text ("Plate Short"));
 }
 
+TEST_F (DeviceBehaviourTest, WholeCloneUploadRebuildsTheImageAndItsInfoReplyNamesIt)
+{
+    Bytes image (8224, 0);
+    const char name[] = "Tweed Lead";
+    std::copy (std::begin (name), std::end (name) - 1, image.begin());
+    for (size_t i = 32; i < 32 + 4744; ++i)
+        image[i] = (juce::uint8) (i * 13);
+    const auto stream = toNibbles (image, (int) image.size());
+    const auto checksumBefore = whole().state().clones[2].checksum;
+
+    for (int index = 0; index < 588; ++index)
+        ASSERT_EQ (only (slotPacket (cloneData, 2, index, 0, stream)),
+                   deviceFrame (cloneData, { 2, index >> 7, index & 0x7F, 1 }))
+            << index;
+    const auto& slot = whole().state().clones[2];
+    EXPECT_EQ (slot.image, image);
+    EXPECT_EQ (slot.form(), Bytes (image.begin() + 32, image.begin() + 32 + 4744));
+    EXPECT_EQ (slot.name, "Tweed Lead");
+    EXPECT_EQ (slot.uploadsCompleted, 1);
+    EXPECT_NE (slot.checksum, checksumBefore) << "the device's own checksum of what it stored";
+    EXPECT_EQ (slot.checksum & 0x80808080u, 0u) << "raw bytes below 0x80";
+
+    // The last packet again (its answer lost) is taken, and is not another upload.
+    EXPECT_EQ (only (slotPacket (cloneData, 2, 587, 0, stream)), deviceFrame (cloneData, { 2, 4, 75, 1 }));
+    EXPECT_EQ (slot.uploadsCompleted, 1);
+
+    EXPECT_EQ (only (DeviceCommands::cloneInfoRequest (2)), bytesOf (whole().cloneInfoReply (2)));
+    EXPECT_EQ (bytesOf (whole().cloneInfoReply (2)),
+               bytesOf (DeviceMessages::cloneInfo (2, slot.checksum, "Tweed Lead")));
+}
+
 TEST_F (DeviceBehaviourTest, SlotPacketAcknowledgementFaults)
 {
     // Another index: the packet before, or packet 1 for packet 0; the packet itself is taken.
@@ -348,8 +394,9 @@ TEST_F (DeviceBehaviourTest, SlotPacketAcknowledgementFaults)
     EXPECT_EQ (only (slotPacket (irData, 2, 0)), irAck (2, 1, 1));
     EXPECT_EQ (only (slotPacket (irData, 2, 1)), irAck (2, 0, 1));
     EXPECT_EQ (whole().state().userIrs[2].nextPacket, 2);
-    whole().faults().add (0x12001013, DeviceFault::otherIndex);
-    EXPECT_EQ (only (slotPacket (0x12001013, 1, 200)), deviceFrame (0x12001013, { 1, 1, 71, 1 }));
+    whole().faults().add (cloneData, DeviceFault::otherIndex);
+    EXPECT_EQ (only (slotPacket (cloneData, 1, 0)), deviceFrame (cloneData, { 1, 0, 1, 1 }));
+    EXPECT_EQ (whole().state().clones[1].nextPacket, 1);
 
     // Pulled out instead of answering.
     whole().faults().add (irData, DeviceFault::unplug);

@@ -2,6 +2,7 @@
 
 #include "support/DeviceMessages.h"
 #include "support/DevicePresetRecord.h"
+#include "wire/SysExFrame.h"
 
 namespace Record = DevicePresetRecord;
 
@@ -91,6 +92,45 @@ int field16 (const Bytes& data, int offset)
 int unsigned16 (const Bytes& data, int offset)
 {
     return field16 (data, offset) & 0xFFFF;
+}
+
+/** Takes a sound data packet into the slot's upload when it comes in order: packet 0 starts an
+    upload, then the packets come in turn, or the last one taken comes again (its acknowledgement
+    was lost and the editor sent it once more). The last packet rebuilds the image, and the slot
+    takes the name of its name field. */
+template <typename Slot>
+bool takePacketInOrder (Slot& slot, int index, const Bytes& packet)
+{
+    const bool next = index == slot.nextPacket;
+    if (index == 0)
+    {
+        slot.incoming.assign ((size_t) Slot::nibbleCount, 0);
+        slot.nextPacket = 0;
+    }
+    else if (slot.incoming.empty() || index >= Slot::packetCount || (! next && index != slot.nextPacket - 1))
+    {
+        return false;
+    }
+    const auto first = (size_t) index * (size_t) Slot::packetNibbles;
+    for (size_t i = 0; i < packet.size() && first + i < slot.incoming.size(); ++i)
+        slot.incoming[first + i] = packet[i];
+    slot.nextPacket = index + 1;
+    ++slot.packetsAccepted;
+    if (index == Slot::packetCount - 1)
+    {
+        slot.image = joinNibbles (slot.incoming);
+        slot.name = rawTextOf (Bytes (slot.image.begin(), slot.image.begin() + 32), 0);
+        if (next)
+            ++slot.uploadsCompleted;
+    }
+    return true;
+}
+
+/** The checksum the device reports for a clone it stored: its own, from the stored image, with
+    each byte kept below 0x80 since it travels raw. */
+juce::uint32 storedCloneChecksum (const Bytes& image)
+{
+    return calcCrc32 (image, image.size()) & 0x7F7F7F7Fu;
 }
 } // namespace
 
@@ -293,44 +333,21 @@ void DeviceBehaviour::acknowledgeSlotPacket (juce::uint32 command, const Bytes& 
                     ((body[3 + nibbleCount] << 4) | body[4 + nibbleCount]) == (sum & 0xFF);
     if (accepted)
     {
+        const Bytes packet (body.begin() + 3, body.begin() + 3 + (long) nibbleCount);
         if (isClone)
-            ++deviceState.clones[(size_t) slot].packetsAccepted;
+        {
+            auto& clone = deviceState.clones[(size_t) slot];
+            accepted = takePacketInOrder (clone, index, packet);
+            if (accepted && index == DeviceCloneSlot::packetCount - 1)
+                clone.checksum = storedCloneChecksum (clone.image);
+        }
         else
-            accepted = takeUserIrPacket (deviceState.userIrs[(size_t) slot], index,
-                                         Bytes (body.begin() + 3, body.begin() + 3 + (long) nibbleCount));
+        {
+            accepted = takePacketInOrder (deviceState.userIrs[(size_t) slot], index, packet);
+        }
     }
     outbox.send (DeviceMessages::slotPacketAck (command, slot, index, accepted ? 1 : 0),
                  fault == DeviceFault::refuse ? DeviceFault::none : fault, 16);
-}
-
-bool DeviceBehaviour::takeUserIrPacket (DeviceUserIrSlot& ir, int index, const Bytes& packet)
-{
-    // Packet 0 starts an upload; then the packets come in turn, or the last one taken comes again
-    // (its acknowledgement was lost and the editor sent it once more).
-    const bool next = index == ir.nextPacket;
-    if (index == 0)
-    {
-        ir.incoming.assign ((size_t) DeviceUserIrSlot::nibbleCount, 0);
-        ir.nextPacket = 0;
-    }
-    else if (ir.incoming.empty() || index >= DeviceUserIrSlot::packetCount ||
-             (! next && index != ir.nextPacket - 1))
-    {
-        return false;
-    }
-    const auto first = (size_t) index * (size_t) DeviceUserIrSlot::packetNibbles;
-    for (size_t i = 0; i < packet.size() && first + i < ir.incoming.size(); ++i)
-        ir.incoming[first + i] = packet[i];
-    ir.nextPacket = index + 1;
-    ++ir.packetsAccepted;
-    if (index == DeviceUserIrSlot::packetCount - 1)
-    {
-        ir.image = joinNibbles (ir.incoming);
-        ir.name = rawTextOf (Bytes (ir.image.begin(), ir.image.begin() + 32), 0);
-        if (next)
-            ++ir.uploadsCompleted;
-    }
-    return true;
 }
 
 void DeviceBehaviour::save (const Bytes& data)

@@ -17,11 +17,12 @@
     requests (current state, user IR and clone slot info, style-name entries), the global-state
     and update-state requests, saves, both preset transfers, and acknowledges user IR and clone
     data packets (status 1 when the packet's sum is right); it applies the editor's writes
-    to its state. User IR packets are taken in order only (packet 0 starts an upload, the last one
-    taken may come again); the last of the 295 rebuilds the slot's 4128-byte image, and the slot
-    takes the image's name for its info reply. Its notices change its state and tell the editor, as the device
-   does when the player works its controls. Every message it sends passes its FaultPlan; held ("late")
-    messages wait until releaseHeld. Replies wait in the device's queue until the test pumps them.
+    to its state. User IR and clone packets are taken in order only (packet 0 starts an upload, the
+    last one taken may come again); the last of the 295 (IR) or 588 (clone) rebuilds the slot's
+    4128- or 8224-byte image, and the slot takes the image's name for its info reply; a clone slot
+    also reports a checksum of its own for what it stored. Its notices change its state and tell the editor,
+   as the device does when the player works its controls. Every message it sends passes its FaultPlan; held
+   ("late") messages wait until releaseHeld. Replies wait in the device's queue until the test pumps them.
 
     The probe stays with EmulatedDevice (setProbeReply, setSilent).
 */
@@ -112,8 +113,6 @@ private:
     void handleOther (const juce::MidiMessage& message);
     bool answerRequest (const DeviceFrame& frame);
     void acknowledgeSlotPacket (juce::uint32 command, const Bytes& body);
-    /** Takes a sound user IR packet into the slot's upload when it comes in order. */
-    bool takeUserIrPacket (DeviceUserIrSlot& ir, int index, const Bytes& packet);
     void save (const Bytes& data);
     bool applyWrite (juce::uint32 command, const Bytes& body);
     bool applyPresetWrite (juce::uint32 command, const Bytes& data, const Bytes& body);

@@ -78,3 +78,10 @@ Bytes DeviceState::currentStateRecord() const
     put16 (record, 6, editedWord);
     return record;
 }
+
+Bytes DeviceCloneSlot::form() const
+{
+    if (image.size() < (size_t) (formOffset + formSize))
+        return {};
+    return Bytes (image.begin() + formOffset, image.begin() + formOffset + formSize);
+}

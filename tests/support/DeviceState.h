@@ -32,6 +32,9 @@ struct DeviceGlobals
     int volume = 80; // set by its global command, not part of the record
 };
 
+// A slot takes its image packet by packet: packet 0 starts an upload, then the packets come in turn;
+// the last of them rebuilds the image.
+
 struct DeviceUserIrSlot
 {
     static constexpr int imageSize = 4128; // a 32-byte name field, then 1024 4-byte samples
@@ -50,9 +53,24 @@ struct DeviceUserIrSlot
 
 struct DeviceCloneSlot
 {
+    static constexpr int imageSize = 8224; // a 32-byte name field, then the upload form's buffer
+    static constexpr int nibbleCount = 2 * imageSize;
+    static constexpr int packetNibbles = 28;
+    static constexpr int packetCount = (nibbleCount + packetNibbles - 1) / packetNibbles;
+    static constexpr int formOffset = 32;
+    static constexpr int formSize = 4744;
+
     juce::String name;
     juce::uint32 checksum = 0; // travels as raw bytes: keep each byte below 0x80
     int packetsAccepted = 0;   // clone data packets taken into this slot
+    Bytes image;               // the image of the last whole upload; empty before one
+    int uploadsCompleted = 0;
+    // The upload coming in, as for a user IR slot.
+    Bytes incoming;
+    int nextPacket = 0;
+
+    /** The form of the last whole upload; empty before one. */
+    Bytes form() const;
 };
 
 /** Everything the emulated device stores, in its own plain form. */

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "device/dispatch/MIDIListener.h"
-#include "foundation/Bytes.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "device/transfers/SlotPacketUpload.h"
 
 #include <optional>
 
@@ -13,44 +10,18 @@
     The IR becomes a 4128-byte image: a 32-byte name field (the file's base name, up to 16
     characters, each cut to its low 8 bits) and the 4096-byte sample area (up to 1024 samples as
     4-byte little-endian signed values, zeros beyond them). The image travels as 8256 nibbles in 295
-    numbered packets of 28, each sent only once the device has acknowledged the one before.
-
-    The rules, counted over the whole transfer by one retry counter:
-    - the acknowledgement of the packet out (its slot, its index) starts or restarts timer 6
-      (100 ms); status 1 moves on to the next packet, or ends the transfer after the last one;
-      another status sends the packet again, until a rejection finds the counter above 3;
-    - an acknowledgement of another slot or index ends the transfer at once;
-    - timer 6 sends the packet out again, until it fires with the counter above 2. It runs only once
-      the device has answered packet 0.
-
-    One packet is out at a time, an acknowledgement is taken only for the packet out and only once,
-    and a posted send that another step has overtaken is stale and dropped. Tells its owner, by
-    command message, exactly one of MSG_TRANSFER_DONE (259), MSG_TRANSFER_ERROR (260),
-    MSG_DEVICE_NOT_FOUND (262, the link was searching) or MSG_FILE_REFUSED (122, no samples), and
-    nothing is sent after it; MSG_PROGRESS (242) follows each packet sent, for the owner to show
-    getIndex() of getCount(). reset() ends a transfer without a result: nothing more is sent or told.
-    Texts are the owner's.
+    numbered packets of 28, command 12 00 10 02, under the rules of SlotPacketUpload. Besides its
+    results, a WAV the reader refused ends it with MSG_FILE_REFUSED (122). Texts are the owner's.
 */
-class LoadIRFile : public juce::Component, public MIDIListener, public juce::MultiTimer
+class LoadIRFile : public SlotPacketUpload
 {
 public:
-    static constexpr int timerId = 6;
-    static constexpr int timerPeriodMs = 100;
-    static constexpr int defaultPacketSize = 28;
     static constexpr int slotCount = 20;
-    static constexpr int nameFieldSize = 32;
-    static constexpr int nameLength = 16;
     static constexpr int sampleAreaSize = 4096;
     static constexpr int imageSize = nameFieldSize + sampleAreaSize;
-    static constexpr int ackSize = 18;
-    /** Rejections above this count (time-outs included) end the transfer. */
-    static constexpr int rejectionLimit = 3;
-    /** Time-outs above this count (rejections included) end the transfer. */
-    static constexpr int timeOutLimit = 2;
 
     /** Idle; registers with the dispatcher. */
     explicit LoadIRFile (juce::Component& owner);
-    ~LoadIRFile() override;
 
     /** Starts a new upload of the IR of `file` into user IR slot `slot` (0 to 19), whatever ran
         before: the old transfer ends untold and its timer stops. `sampleArea` is what the WAV reader
@@ -58,76 +29,18 @@ public:
         MSG_FILE_REFUSED. A slot out of range posts MSG_TRANSFER_ERROR; both send nothing. */
     void prepareUpload (int slot, const juce::File& file, const std::optional<Bytes>& sampleArea);
 
-    /** Ends the transfer silently (the owner's Cancel): timer 6 stops, the nibbles go, index and
-        retries return to 0, and nothing more is sent or told. Name and checksum stay. */
-    void reset();
-
-    /** The period of timer 6, timerPeriodMs unless changed: tests that fire its expiries
-        themselves lengthen it so that the clock adds none of its own. */
-    void setTimeOutPeriod (int milliseconds) noexcept { timeOutPeriodMs = juce::jmax (1, milliseconds); }
-
     /** The device's acknowledgement of a packet: the transfer rules. */
     void irAckReceived (const juce::MidiMessage& message) override;
-    /** The send and the result due; any other is stale. */
-    void handleCommandMessage (int id) override;
-    void timerCallback (int id) override;
 
     // The image and its packets.
     /** The platform's file name without its extension (the text after the last "." that is not
         the name's first character is cut). */
     static juce::String irNameOf (const juce::File& file);
     static Bytes buildImage (const juce::String& name, const Bytes& sampleArea);
-    /** (slot + the sum of all nibbles) mod 256: the checksum the catalogue keeps for the slot. */
-    static juce::uint8 checksumOf (int slot, const Bytes& nibbles);
-    /** ceil (nibbles / packetSize), computed in single precision. */
-    static int packetCountOf (size_t nibbleCount, int packetSize);
-    /** Packet `packetIndex` of the stream: header (unless the device variant is set), command
-        12 00 10 02, slot, index / 128, index mod 128, `packetSize` nibbles (0x0F past the stream's
-        end), their 8-bit sum as two nibbles. */
+    /** Packet `packetIndex` of the stream with command 12 00 10 02 (see createPacketMsg). */
     static juce::MidiMessage createIRPacketMsg (const Bytes& nibbles, int packetSize, int packetIndex,
                                                 int slot);
 
-    const juce::String& getName() const noexcept { return name; }
-    int getSlot() const noexcept { return slot; }
-    juce::uint8 getChecksum() const noexcept { return checksum; }
-    int getPacketSize() const noexcept { return packetSize; }
-    /** The packet being sent. */
-    int getIndex() const noexcept { return index; }
-    int getCount() const noexcept { return count; }
-    int getRetries() const noexcept { return retries; }
-    const Bytes& getImage() const noexcept { return image; }
-    const Bytes& getNibbles() const noexcept { return nibbles; }
-    /** Started, and no result decided yet. */
-    bool isRunning() const noexcept { return running; }
-
 private:
-    bool readAck (const juce::MidiMessage& message, int& ackSlot, int& ackIndex, int& status) const;
-    void takeAcceptance();
-    void takeRejection();
-    void sendPacket();
-    /** Makes `id` the one posted message to be taken next. */
-    void postDue (int id);
-    /** The result is decided: nothing more is sent or taken; it reaches the owner once. */
-    void decide (int result);
-    void fail();
-    void traceImage() const;
-
-    juce::Component& owner;
-    juce::String name;
-    int slot = 0;
-    int packetSize = defaultPacketSize;
-    int timeOutPeriodMs = timerPeriodMs;
-    int index = 0;
-    int count = 0;
-    int retries = 0;
-    juce::uint8 checksum = 0;
-    Bytes image;
-    Bytes nibbles;
-    bool running = false;
-    /** The packet of `index` is out and no answer to it has been taken. */
-    bool awaiting = false;
-    /** The one posted message (242 or a result) to be taken next; 0 for none. */
-    int due = 0;
-
     JUCE_DECLARE_NON_COPYABLE (LoadIRFile)
 };
