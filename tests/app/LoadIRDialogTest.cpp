@@ -15,6 +15,7 @@
 #include "model/PresetManager.h"
 #include "support/EditorWorld.h"
 #include "support/ModalSteps.h"
+#include "support/ProgressWindowProbe.h"
 #include "support/RecordingModalSeam.h"
 #include "support/ScreenCase.h"
 #include "support/TestPaths.h"
@@ -64,29 +65,6 @@ int checksumOfImage (int slot, const Bytes& image)
     for (auto byte : image)
         sum += (byte >> 4) + (byte & 0x0F);
     return sum & 0xFF;
-}
-
-juce::ProgressBar* barOf (juce::AlertWindow& window)
-{
-    for (auto* child : window.getChildren())
-        if (auto* bar = dynamic_cast<juce::ProgressBar*> (child))
-            return bar;
-    return nullptr;
-}
-
-/** What the bar reads, as a screen reader hears it: -1 while indeterminate. */
-double barValue (juce::AlertWindow& window)
-{
-    auto* bar = barOf (window);
-    if (bar == nullptr || bar->getAccessibilityHandler() == nullptr)
-        return -2.0;
-    return bar->getAccessibilityHandler()->getValueInterface()->getCurrentValue();
-}
-
-/** The status line under the title, as the window describes itself ("title. message"). */
-juce::String statusLine (juce::AlertWindow& window)
-{
-    return window.getDescription().fromFirstOccurrenceOf (window.getName() + ". ", false, false);
 }
 
 /** Laid over a component, it is painted whenever the component is. */
@@ -443,7 +421,7 @@ TEST_F (LoadIRDialog, ALongFileIsReadOnTheWorkerUnderAMovingBarAndItsCancelSends
                 ASSERT_NE (dialog->getProgress(), nullptr);
                 auto& box = *dialog->getProgress()->getAlertWindow();
                 EXPECT_EQ (&window, &box);
-                auto* bar = barOf (box);
+                auto* bar = ProgressWindowProbe::barOf (box);
                 ASSERT_NE (bar, nullptr);
                 {
                     // A read on the message thread would hold every repaint until it ended.
@@ -453,8 +431,8 @@ TEST_F (LoadIRDialog, ALongFileIsReadOnTheWorkerUnderAMovingBarAndItsCancelSends
                     exchangeUntil ([&] { return counter.paints >= 5 || ! dialog->isReading(); }, 120000);
                     paintsWhileReading = counter.paints;
                     EXPECT_TRUE (dialog->isReading()) << "the bar moved while the file was read";
-                    EXPECT_EQ (barValue (box), -1.0);
-                    EXPECT_EQ (statusLine (box).trim(), "");
+                    EXPECT_EQ (ProgressWindowProbe::barValue (box), -1.0);
+                    EXPECT_EQ (ProgressWindowProbe::statusLine (box).trim(), "");
                     bar->removeChildComponent (&counter);
                 }
 
@@ -677,7 +655,8 @@ TEST_P (LoadIRDialogScreens, TheLoadIRWindowUnderItsProgressAtPacket12)
                 auto* box = dynamic_cast<juce::AlertWindow*> (&window);
                 ASSERT_NE (box, nullptr);
                 const auto atPacket12 = juce::String ("12/") + juce::String (packetCount);
-                ASSERT_TRUE (exchangeUntil ([&] { return statusLine (*box) == atPacket12; }));
+                ASSERT_TRUE (
+                    exchangeUntil ([&] { return ProgressWindowProbe::statusLine (*box) == atPacket12; }));
                 letItRefresh(); // the bar's own animation catches up
                 EXPECT_EQ (box->getName(), TRANS ("Updating..."));
                 EXPECT_TRUE (irWindow->getScreenBounds().intersects (box->getScreenBounds()));

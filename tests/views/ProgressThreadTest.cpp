@@ -5,6 +5,7 @@
 #include "device/transfers/TransferMessages.h"
 #include "support/ApplicationLook.h"
 #include "support/InputDriver.h"
+#include "support/ProgressWindowProbe.h"
 #include "support/ScreenCase.h"
 #include "support/TestHostWindow.h"
 
@@ -43,29 +44,6 @@ void letItRefresh()
     const auto until = juce::Time::getMillisecondCounter() + 250;
     while (juce::Time::getMillisecondCounter() < until)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-}
-
-juce::ProgressBar* barOf (juce::AlertWindow& window)
-{
-    for (auto* child : window.getChildren())
-        if (auto* bar = dynamic_cast<juce::ProgressBar*> (child))
-            return bar;
-    return nullptr;
-}
-
-/** What the bar reads, as a screen reader hears it: -1 while indeterminate. */
-double barValue (juce::AlertWindow& window)
-{
-    auto* bar = barOf (window);
-    if (bar == nullptr || bar->getAccessibilityHandler() == nullptr)
-        return -2.0;
-    return bar->getAccessibilityHandler()->getValueInterface()->getCurrentValue();
-}
-
-/** The status line under the title, as the window describes itself ("title. message"). */
-juce::String statusLine (juce::AlertWindow& window)
-{
-    return window.getDescription().fromFirstOccurrenceOf (window.getName() + ". ", false, false);
 }
 
 class ProgressThreadTest : public ::testing::Test
@@ -113,19 +91,21 @@ TEST_F (ProgressThreadTest, TheCountShowsOnlyOnceTheTotalIsSetAndFollowsThePacke
     progress.current = 3; // a count without a total shows nothing yet
     progress.fraction = 0.5f;
     letItRefresh();
-    EXPECT_EQ (barValue (box()), -1.0) << "indeterminate until the total is set";
-    EXPECT_EQ (statusLine (box()), " ");
+    EXPECT_EQ (ProgressWindowProbe::barValue (box()), -1.0) << "indeterminate until the total is set";
+    EXPECT_EQ (ProgressWindowProbe::statusLine (box()), " ");
 
     progress.current = 12;
     progress.fraction = 12.0f / 295.0f;
     progress.total = 295;
-    EXPECT_TRUE (runUntil ([this] { return statusLine (box()) == "12/295"; })) << statusLine (box());
-    EXPECT_NEAR (barValue (box()), 12.0 / 295.0, 1.0e-6);
+    EXPECT_TRUE (runUntil ([this] { return ProgressWindowProbe::statusLine (box()) == "12/295"; }))
+        << ProgressWindowProbe::statusLine (box());
+    EXPECT_NEAR (ProgressWindowProbe::barValue (box()), 12.0 / 295.0, 1.0e-6);
 
     progress.current = 294;
     progress.fraction = 294.0f / 295.0f;
-    EXPECT_TRUE (runUntil ([this] { return statusLine (box()) == "294/295"; })) << statusLine (box());
-    EXPECT_NEAR (barValue (box()), 294.0 / 295.0, 1.0e-6);
+    EXPECT_TRUE (runUntil ([this] { return ProgressWindowProbe::statusLine (box()) == "294/295"; }))
+        << ProgressWindowProbe::statusLine (box());
+    EXPECT_NEAR (ProgressWindowProbe::barValue (box()), 294.0 / 295.0, 1.0e-6);
     EXPECT_TRUE (owner->heard.empty());
 }
 
@@ -133,16 +113,18 @@ TEST_F (ProgressThreadTest, WithoutTheCountTheBarFollowsTheFractionAndTheStatusL
 {
     auto& progress = open (false);
     progress.fraction = 0.25f;
-    EXPECT_TRUE (runUntil ([this] { return std::abs (barValue (box()) - 0.25) < 1.0e-6; }));
+    EXPECT_TRUE (
+        runUntil ([this] { return std::abs (ProgressWindowProbe::barValue (box()) - 0.25) < 1.0e-6; }));
     progress.current = 7;
     progress.total = 9;
     letItRefresh();
-    EXPECT_EQ (statusLine (box()), " ") << "no count text";
+    EXPECT_EQ (ProgressWindowProbe::statusLine (box()), " ") << "no count text";
 
     progress.setStatusMessage ("Sending");
-    EXPECT_TRUE (runUntil ([this] { return statusLine (box()) == "Sending"; }));
+    EXPECT_TRUE (runUntil ([this] { return ProgressWindowProbe::statusLine (box()) == "Sending"; }));
     progress.fraction = 0.99f;
-    EXPECT_TRUE (runUntil ([this] { return std::abs (barValue (box()) - 0.99) < 1.0e-6; }));
+    EXPECT_TRUE (
+        runUntil ([this] { return std::abs (ProgressWindowProbe::barValue (box()) - 0.99) < 1.0e-6; }));
 }
 
 TEST (ProgressThreadCount, TheStatusLineReadsCurrentSlashTotal)
@@ -266,13 +248,13 @@ TEST_P (ProgressWindowScreens, IndeterminateThenAtPacket12Of295)
     EXPECT_EQ (box.getName(), TRANS ("Updating..."));
     EXPECT_TRUE (host.getView().getScreenBounds().contains (box.getScreenBounds()))
         << "over the owner's window";
-    EXPECT_EQ (barValue (box), -1.0);
+    EXPECT_EQ (ProgressWindowProbe::barValue (box), -1.0);
     host.screenshot ("progress-indeterminate-" + caseName (c));
 
     progress->current = 12;
     progress->fraction = 12.0f / 295.0f;
     progress->total = 295;
-    EXPECT_TRUE (runUntil ([&box] { return statusLine (box) == "12/295"; }));
+    EXPECT_TRUE (runUntil ([&box] { return ProgressWindowProbe::statusLine (box) == "12/295"; }));
     letItRefresh(); // the bar's own animation catches up
     host.screenshot ("progress-12-of-295-" + caseName (c));
 

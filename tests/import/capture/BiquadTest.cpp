@@ -1,5 +1,6 @@
 // The clone chain's biquads: the post high-pass sets, and how a buffer runs through a set.
 #include "import/capture/Biquad.h"
+#include "support/SeededNoise.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,6 @@ std::vector<float> sine (double frequency, double sampleRate, int length, float 
     std::vector<float> samples ((size_t) length);
     for (int n = 0; n < length; ++n)
         samples[(size_t) n] = amplitude * (float) std::sin (twoPi * frequency * n / sampleRate);
-    return samples;
-}
-
-std::vector<float> noise (int length, juce::int64 seed)
-{
-    juce::Random random (seed);
-    std::vector<float> samples ((size_t) length);
-    for (auto& s : samples)
-        s = random.nextFloat() * 2.0f - 1.0f;
     return samples;
 }
 
@@ -83,7 +75,7 @@ TEST (Biquad, HighPassSetsAreTheSinglePrecisionValuesOfTheRate)
 TEST (Biquad, IdentitySetCopiesTheInput)
 {
     const std::vector<float> inputs[] = {
-        noise (4096, 3),
+        SeededNoise::make (4096, 3),
         { 0.0f, -0.0f, 1.0f, -1.0f, 1.0e-30f, -3.0e-5f, 0.123456789f, 1000.0f },
     };
     for (const auto& input : inputs)
@@ -123,7 +115,7 @@ TEST (Biquad, HighPassKillsDcPassesOneKilohertzAndIsThreeDecibelsDownNearFortyHe
 
 TEST (Biquad, StateCarriesOverFromOneCallToTheNext)
 {
-    const auto input = noise (3000, 11);
+    const auto input = SeededNoise::make (3000, 11);
     const auto whole = highPassed (input, 48000.0f);
 
     auto pieces = input;

@@ -1,6 +1,7 @@
 // The clone chain over a buffer: fresh states on every run, the post high-pass, and where the
 // optional FIR sits.
 #include "import/capture/CloneChain.h"
+#include "support/SeededNoise.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +17,6 @@ namespace
 {
 constexpr double twoPi = 6.283185307179586;
 constexpr float sampleRate = 48000.0f;
-
-std::vector<float> noise (int length, juce::int64 seed, float amplitude)
-{
-    juce::Random random (seed);
-    std::vector<float> samples ((size_t) length);
-    for (auto& s : samples)
-        s = amplitude * (random.nextFloat() * 2.0f - 1.0f);
-    return samples;
-}
 
 CloneChain modelChain()
 {
@@ -50,12 +42,12 @@ double meanOf (const std::vector<float>& samples, size_t from)
 
 TEST (CloneChain, EveryRunStartsFromSilence)
 {
-    const auto quiet = noise (5000, 1, 0.1f);
+    const auto quiet = SeededNoise::make (5000, 1, 0.1f);
     auto fresh = modelChain();
     const auto expected = runOf (fresh, quiet);
 
     auto used = modelChain();
-    runOf (used, noise (5000, 2, 3.0f));
+    runOf (used, SeededNoise::make (5000, 2, 3.0f));
     used.shapeSample (2.0f);
     EXPECT_EQ (runOf (used, quiet), expected);
     EXPECT_EQ (runOf (used, quiet), expected);
@@ -80,7 +72,7 @@ TEST (CloneChain, PostHighPassRemovesTheAsymmetricShapersOffset)
 
 TEST (CloneChain, NoFirAndAnEmptyFirAreTheSame)
 {
-    const auto input = noise (3000, 4, 1.0f);
+    const auto input = SeededNoise::make (3000, 4, 1.0f);
     auto chain = modelChain();
     const auto withoutFir = runOf (chain, input);
     auto buffer = input;
@@ -93,7 +85,7 @@ TEST (CloneChain, FirFiltersBetweenPreBiquadAndShaper)
 {
     // Each FIR is matched by a change of the input before the chain; a half-gain FIR after the
     // shaper would not be, because the shaper bends.
-    const auto input = noise (4000, 6, 1.5f);
+    const auto input = SeededNoise::make (4000, 6, 1.5f);
     struct Case
     {
         const char* name;

@@ -1,6 +1,7 @@
 // The direct transforms and their tables, the cepstrum fold, minimum-phase FIR design and the
 // correction of a FIR by a gain curve.
 #include "import/capture/MinimumPhase.h"
+#include "support/SeededNoise.h"
 
 #include <gtest/gtest.h>
 
@@ -17,19 +18,10 @@ using DoubleComplex = std::complex<double>;
 
 constexpr double pi = 3.141592653589793;
 
-std::vector<float> noise (int count, juce::int64 seed)
-{
-    juce::Random random (seed);
-    std::vector<float> values ((size_t) count);
-    for (auto& v : values)
-        v = random.nextFloat() * 2.0f - 1.0f;
-    return values;
-}
-
 std::vector<Complex> complexNoise (int count, juce::int64 seed)
 {
-    const auto re = noise (count, seed);
-    const auto im = noise (count, seed + 1);
+    const auto re = SeededNoise::make (count, seed);
+    const auto im = SeededNoise::make (count, seed + 1);
     std::vector<Complex> values ((size_t) count);
     for (size_t i = 0; i < values.size(); ++i)
         values[i] = Complex (re[i], im[i]);
@@ -143,7 +135,7 @@ TEST (MinimumPhase, DirectTransformsMatchTheDefinitionOfTheDft)
     {
         SCOPED_TRACE (n);
         const auto tables = MinimumPhase::dftTwiddles (n);
-        const auto real = noise (n, n);
+        const auto real = SeededNoise::make (n, n);
         const auto complex = complexNoise (n, 3 * n);
         // Single-precision sums of n terms below 2 in size.
         const auto tolerance = 2.0e-6 * n;
@@ -251,7 +243,7 @@ TEST (MinimumPhase, TheSpectrumKeepsTheMagnitudesAboveTheFloor)
     // 10^-5 of the peak, each with the logarithm's offset of 2^-23.
     const float logOffset = 1.1920929e-7f;
     const int n = 254;
-    auto magnitudes = noise (n, 17);
+    auto magnitudes = SeededNoise::make (n, 17);
     for (auto& m : magnitudes)
         m = 2.0f + m;
     for (int k : { 5, 6, 7, 60 })

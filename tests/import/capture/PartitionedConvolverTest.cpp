@@ -1,6 +1,7 @@
 // FIR filtering by the partitioned convolver: its partition counts, the block rule of a whole
 // buffer, agreement with direct linear convolution and its state across blocks.
 #include "import/capture/PartitionedConvolver.h"
+#include "support/SeededNoise.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +13,6 @@
 
 namespace
 {
-std::vector<float> noise (int count, juce::int64 seed)
-{
-    juce::Random random (seed);
-    std::vector<float> values ((size_t) count);
-    for (auto& v : values)
-        v = random.nextFloat() * 2.0f - 1.0f;
-    return values;
-}
-
 // The first `length` samples of the linear convolution, in double precision.
 std::vector<double> directConvolution (const std::vector<float>& taps, const std::vector<float>& input)
 {
@@ -73,7 +65,7 @@ TEST (PartitionedConvolver, CutsTheTapsIntoPartitionsOf64)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.taps);
-        const auto taps = noise (c.taps, c.taps);
+        const auto taps = SeededNoise::make (c.taps, c.taps);
         PartitionedConvolver convolver;
         convolver.load (taps.data(), c.taps);
         EXPECT_EQ (convolver.getPartitionCount(), c.partitions);
@@ -94,8 +86,8 @@ TEST (PartitionedConvolver, MatchesDirectConvolutionForAnyLengthAndTapCount)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.taps) + " taps, " + juce::String (c.length) + " samples");
-        const auto taps = noise (c.taps, 11 + c.taps);
-        const auto input = noise (c.length, 97 + c.length);
+        const auto taps = SeededNoise::make (c.taps, 11 + c.taps);
+        const auto input = SeededNoise::make (c.length, 97 + c.length);
         const auto out = convolved (taps, input);
         EXPECT_LT (relativeError (out, directConvolution (taps, input), taps, input), accuracy);
     }
@@ -103,7 +95,7 @@ TEST (PartitionedConvolver, MatchesDirectConvolutionForAnyLengthAndTapCount)
 
 TEST (PartitionedConvolver, AUnitImpulseReturnsTheInput)
 {
-    const auto input = noise (1000, 5);
+    const auto input = SeededNoise::make (1000, 5);
     const std::vector<float> impulse { 1.0f };
     const auto out = convolved (impulse, input);
     for (size_t i = 0; i < input.size(); ++i)
@@ -118,7 +110,7 @@ TEST (PartitionedConvolver, FiltersInPlaceAndUsesOnlyThePartialBlocksOwnSamples)
     for (size_t i = 0; i < taps.size(); ++i)
         taps[i] = 1.0f / (float) (i + 1);
 
-    auto input = noise (100, 3);
+    auto input = SeededNoise::make (100, 3);
     const auto reference = directConvolution (taps, input);
     const auto copied = convolved (taps, input);
 
@@ -142,11 +134,11 @@ TEST (PartitionedConvolver, CarriesItsStateAcrossBlocksUntilReset)
 {
     // A streamed impulse brings out every tap, block by block, up to the last partition; after a
     // reset nothing of earlier input rings on.
-    const auto taps = noise (300, 21);
+    const auto taps = SeededNoise::make (300, 21);
     PartitionedConvolver convolver;
     convolver.load (taps.data(), (int) taps.size());
 
-    auto warmUp = noise (5 * PartitionedConvolver::blockSize, 8);
+    auto warmUp = SeededNoise::make (5 * PartitionedConvolver::blockSize, 8);
     for (size_t b = 0; b < warmUp.size(); b += PartitionedConvolver::blockSize)
         convolver.processBlock (warmUp.data() + b);
     convolver.reset();
@@ -163,8 +155,8 @@ TEST (PartitionedConvolver, CarriesItsStateAcrossBlocksUntilReset)
 TEST (PartitionedConvolver, RefusesTapCountsOutsideItsRange)
 {
     // No taps filter to silence; more than 2048 keep the first 2048.
-    const auto input = noise (300, 4);
-    const auto taps = noise (3000, 9);
+    const auto input = SeededNoise::make (300, 4);
+    const auto taps = SeededNoise::make (3000, 9);
 
     std::vector<float> out (input.size(), 1.0f);
     PartitionedConvolver::convolve (taps.data(), 0, input.data(), (int) input.size(), out.data());

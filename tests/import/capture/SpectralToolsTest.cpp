@@ -2,6 +2,7 @@
 // estimate against a known filter, the Gaussian and mel-scale smoothing, interpolation, the lowest
 // bins' smoothing, block folding and the magnitude floor.
 #include "import/capture/SpectralTools.h"
+#include "support/SeededNoise.h"
 
 #include <juce_core/juce_core.h>
 
@@ -35,15 +36,6 @@ std::vector<float> smoothed (const std::vector<float>& in, int width)
 {
     std::vector<float> out (in.size(), -1.0f);
     SpectralTools::gaussianSmooth (in.data(), out.data(), (int) in.size(), width);
-    return out;
-}
-
-std::vector<float> whiteNoise (int length, juce::int64 seed)
-{
-    juce::Random random (seed);
-    std::vector<float> out ((size_t) length);
-    for (auto& v : out)
-        v = random.nextFloat() * 2.0f - 1.0f;
     return out;
 }
 
@@ -202,7 +194,7 @@ TEST (SpectralTools, WelchSpectrumOfAFilteredNoiseIsTheFiltersMagnitude)
     // Bin 0 is left out: each segment's mean is removed, so it holds no signal.
     constexpr double tolerance = 0.005; // the estimate lands within 0.2 %
 
-    const auto x = whiteNoise (total, 1234);
+    const auto x = SeededNoise::make (total, 1234);
     for (const auto& c : cases)
     {
         const auto y = convolved (x, c.h);
@@ -228,7 +220,7 @@ TEST (SpectralTools, WelchSpectrumOfAFilteredNoiseIsTheFiltersMagnitude)
 
 TEST (SpectralTools, WelchSpectrumFrequencyAxisRunsToTheNyquistFrequency)
 {
-    const auto x = whiteNoise (12000, 5);
+    const auto x = SeededNoise::make (12000, 5);
     std::vector<float> magnitude (1025), frequency (1025);
     SpectralTools::welchSpectrum (x.data(), x.data(), 12000, 6000, 2048, 1025, 44100.0f, magnitude.data(),
                                   frequency.data());
@@ -254,7 +246,7 @@ TEST (SpectralTools, WelchSpectrumWritesNothingForSizesItCannotUse)
         { "fewer samples than a segment", 5999, 6000, 2048, 1025 },
         { "a one-sample segment", 12000, 1, 2048, 1025 },
     };
-    const auto x = whiteNoise (12000, 9);
+    const auto x = SeededNoise::make (12000, 9);
     for (const auto& c : cases)
     {
         std::vector<float> magnitude (4096, -7.0f), frequency (4096, -7.0f);
