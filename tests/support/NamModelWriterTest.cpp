@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <set>
 
 using nlohmann::json;
@@ -124,4 +125,35 @@ TEST (NamModelWriter, TheSeedDecidesTheWeights)
 {
     EXPECT_EQ (NamModelWriter (5).standardWaveNet().text(), NamModelWriter (5).standardWaveNet().text());
     EXPECT_NE (NamModelWriter (5).standardWaveNet().text(), NamModelWriter (6).standardWaveNet().text());
+}
+
+TEST (NamModelWriter, PrewarmLengthsAreTheFormatsSums)
+{
+    // Counted by hand from each model's shape: 1 (or the condition's) plus every layer's d·(K−1),
+    // the heads' dilation·(kernel−1) and the post-stack head's kernels−1; ConvNet 1 + Σd; LSTM half
+    // the file's rate, or 1; Linear none.
+    const std::map<std::string, long long> expected {
+        { "Linear with bias", 0 },
+        { "ConvNet", 8 },
+        { "ConvNet batch norm", 16 },
+        { "LSTM one layer", 24000 },
+        { "LSTM two layers", 22050 },
+        { "LSTM without rate", 1 },
+        { "small legacy WaveNet", 1 + 2 * 3 + 2 },
+        { "WaveNet kernel sizes", 1 + 0 + 2 + 2 + 9 },
+        { "WaveNet head objects", 1 + 3 + 1 + 3 + 4 },
+        { "WaveNet post-stack head", 1 + 3 + 1 + 2 },
+        { "WaveNet condition DSP with FiLMs", (1 + 5) + 3 },
+        { "WaveNet LSTM condition", 24000 + 3 },
+        { "SlimmableContainer", 1 + 3 },
+        { "standard WaveNet", 1 + 2 * 2 * 1023 },
+    };
+    std::size_t seen = 0;
+    for (const auto& model : NamModelWriter().everyModel())
+        if (expected.count (model.name) != 0)
+        {
+            EXPECT_EQ (NamReference::prewarmLength (model.json), expected.at (model.name)) << model.name;
+            ++seen;
+        }
+    EXPECT_EQ (seen, expected.size());
 }

@@ -183,3 +183,29 @@ TEST (NamReference, WeightListsMustBeUsedUpExactly)
         EXPECT_THROW (runMono (makeModel ("Linear", config, weights), { 1.0 }), std::runtime_error);
     EXPECT_NO_THROW (runMono (makeModel ("Linear", config, { 1.0, 2.0, 3.0 }), { 1.0 }));
 }
+
+TEST (NamReference, LegacyGatingUsesSigmoidWhateverTheSecondaryActivationSays)
+{
+    const json base = { { "input_size", 1 },    { "condition_size", 1 }, { "channels", 1 },
+                        { "dilations", { 1 } }, { "kernel_size", 1 },    { "activation", "Tanh" },
+                        { "head_size", 1 },     { "head_bias", false } };
+    // rechannel, conv (2 weights, 2 biases), mixin (2), layer1x1 (weight, bias), head, head scale
+    const std::vector<double> weights { 1.0, 0.6, -0.4, 0.1, 0.2, 0.3, 0.5, 0.7, 0.05, 1.0, 1.0 };
+    auto output = [&] (const json& extra)
+    {
+        json array = base;
+        array.update (extra);
+        return runMono (makeModel ("WaveNet", { { "layers", { array } }, { "head_scale", 1.0 } }, weights),
+                        { 0.8 })[0];
+    };
+    const double x = 0.8;
+    const double expected = std::tanh (0.6 * x + 0.1 + 0.3 * x) * sigmoid (-0.4 * x + 0.2 + 0.5 * x);
+    EXPECT_NEAR (output ({ { "gated", true } }), expected, 1e-6);
+    EXPECT_NEAR (output ({ { "gated", true }, { "secondary_activation", "Tanh" } }), expected, 1e-6);
+    EXPECT_NEAR (output ({ { "gating_mode", "gated" }, { "secondary_activation", "Sigmoid" } }), expected,
+                 1e-6);
+    EXPECT_NEAR (output ({ { "gating_mode", "gated" }, { "gated", false } }), expected, 1e-6);
+    EXPECT_GT (
+        std::abs (output ({ { "gating_mode", "gated" }, { "secondary_activation", "Tanh" } }) - expected),
+        1e-3);
+}
