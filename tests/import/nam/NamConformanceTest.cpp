@@ -203,6 +203,14 @@ TEST (NamConformance, BadFilesEndInALoadErrorWithAMessage)
     NamWaveNetSpec spec;
     spec.arrays = { array };
     const auto waveNet = writer.waveNet ("wavenet", spec).json;
+    json conditioned, container;
+    for (const auto& model : writer.everyModel())
+    {
+        if (model.name == "WaveNet condition DSP with FiLMs")
+            conditioned = model.json;
+        if (model.name == "SlimmableContainer")
+            container = model.json;
+    }
     auto firstArray = [] (const std::function<void (json&)>& edit)
     { return [edit] (json& m) { edit (m["config"]["layers"][0]); }; };
 
@@ -258,6 +266,34 @@ TEST (NamConformance, BadFilesEndInALoadErrorWithAMessage)
         { "10^9 Linear taps",
           edited (linear, [] (json& m) { m["config"]["receptive_field"] = 1000000000; }) },
         { "100 nested condition DSPs", nestedConditions (writer, 100) },
+        { "dilation 2^30", edited (waveNet, firstArray (
+                                                [] (json& a) {
+                                                    a["dilations"] = { 1, 1 << 30 };
+                                                })) },
+        { "kernel_size and kernel_sizes", edited (waveNet, firstArray (
+                                                               [] (json& a) {
+                                                                   a["kernel_sizes"] = { 3, 3 };
+                                                               })) },
+        { "layer1x1_post_film without layer1x1",
+          edited (waveNet, firstArray (
+                               [] (json& a)
+                               {
+                                   a["layer1x1"] = { { "active", false }, { "groups", 1 } };
+                                   a["layer1x1_post_film"] = true;
+                               })) },
+        { "head1x1_post_film without head1x1",
+          edited (waveNet, firstArray ([] (json& a) { a["head1x1_post_film"] = true; })) },
+        { "condition width not the condition size",
+          edited (conditioned, [] (json& m) { m["config"]["layers"][0]["condition_size"] = 1; }) },
+        { "condition rate not the model's",
+          edited (conditioned, [] (json& m) { m["config"]["condition_dsp"]["sample_rate"] = 44100.0; }) },
+        { "unknown slimming method",
+          edited (waveNet, firstArray (
+                               [] (json& a) {
+                                   a["slimmable"] = { { "method", "prune_everything" } };
+                               })) },
+        { "submodel sizes not increasing",
+          edited (container, [] (json& m) { m["config"]["submodels"][1]["max_value"] = 0.25; }) },
         { "sample_rate a string", edited (linear, [] (json& m) { m["sample_rate"] = "48000"; }) },
     };
     for (const auto& c : cases)
