@@ -1,8 +1,8 @@
-// Writes the seeds of the records, transfers and wav fuzz targets into records/, transfers/ and wav/ of
-// the corpus folder given: real records and reply frames from the emulated device's builders, short
-// runs of the transfers target's steps for each of its runs (downloads, the sync, the upload, the
-// firmware update), and WAV files, read directly or resampled, from the byte builder and the
-// framework's writer.
+// Writes the seeds of the records, transfers, wav and nam fuzz targets into records/, transfers/, wav/
+// and nam/ of the corpus folder given: real records and reply frames from the emulated device's
+// builders, short runs of the transfers target's steps for each of its runs (downloads, the sync, the
+// upload, the firmware update), WAV files, read directly or resampled, from the byte builder and the
+// framework's writer, and ".nam" models of every architecture and option from the test model writer.
 //
 //   fuzz_seed_writer <source>/tests/fuzz/corpus
 
@@ -11,6 +11,7 @@
 #include "support/DeviceState.h"
 #include "support/FirmwareImageBuilder.h"
 #include "support/MessageBytes.h"
+#include "support/NamModelWriter.h"
 #include "support/WavBytes.h"
 #include "wire/DeviceCommands.h"
 
@@ -411,6 +412,22 @@ void writeWavSeeds()
     write ("wav", "pcm16-192k-extensible-6", frameworkWav (192000.0, 6, 16, 200));
 }
 
+void writeNamSeeds()
+{
+    auto textBytes = [] (const std::string& text) { return Bytes (text.begin(), text.end()); };
+    for (const auto& model : NamModelWriter().everyModel())
+    {
+        // The standard WaveNet is too long for the target's input cap.
+        if (model.name == "standard WaveNet")
+            continue;
+        const auto name = juce::String (model.name).toLowerCase().replaceCharacter (' ', '-');
+        write ("nam", name.toRawUTF8(), textBytes (model.text()));
+    }
+    const auto linear = NamModelWriter().linear ("linear", 4, true).text();
+    write ("nam", "cut-short", textBytes (linear.substr (0, linear.size() / 2)));
+    write ("nam", "not-an-object", textBytes ("[1, 2, 3]"));
+}
+
 int main (int argc, char** argv)
 {
     if (argc != 2)
@@ -424,5 +441,6 @@ int main (int argc, char** argv)
     writeUploadSeeds();
     writeFirmwareSeeds();
     writeWavSeeds();
+    writeNamSeeds();
     return 0;
 }
