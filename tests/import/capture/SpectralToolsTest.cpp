@@ -459,7 +459,8 @@ TEST (SpectralTools, SmoothLowBinsBelowSixtyHertz)
         for (int i = 0; i < c.count; ++i)
             values[(size_t) i] = (float) ((i % 5 + 1) * (i % 5 + 1)); // 1, 4, 9, 16, 25, 1, ...
         values[0] = 4.0f;
-        values[1] = 1.0f;
+        if (c.count > 1)
+            values[1] = 1.0f;
         auto expected = values;
         for (int i = 0; i < c.changed; ++i)
         {
