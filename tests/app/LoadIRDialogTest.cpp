@@ -234,6 +234,21 @@ public:
         player().click (dialog.getLoadButton());
     }
 
+    /** The first step of an upload: the dialog found in its window, its time-out set, the file
+        loaded. */
+    ModalSteps::Step loadingStep (const juce::File& file, SelectIRFile*& dialog,
+                                  juce::Component::SafePointer<juce::Component>& irWindow)
+    {
+        return [this, file, &dialog, &irWindow] (juce::Component& window)
+        {
+            dialog = dialogIn (window);
+            ASSERT_NE (dialog, nullptr);
+            irWindow = &window;
+            dialog->getEngine().setTimeOutPeriod (testTimeOutMs);
+            load (*dialog, file);
+        };
+    }
+
     /** The player's Cancel in the progress window, and the window gone at its next refresh. */
     void cancelProgress()
     {
@@ -461,16 +476,7 @@ TEST_F (LoadIRDialog, ACancelledUploadEndsSilentlyAndTheNextLoadsFailureIsShown)
     SelectIRFile* dialog = nullptr;
     juce::Component::SafePointer<juce::Component> irWindow;
     ModalSteps steps;
-    steps
-        .then (
-            [&] (juce::Component& window)
-            {
-                dialog = dialogIn (window);
-                ASSERT_NE (dialog, nullptr);
-                irWindow = &window;
-                dialog->getEngine().setTimeOutPeriod (testTimeOutMs);
-                load (*dialog, file);
-            })
+    steps.then (loadingStep (file, dialog, irWindow))
         .then (
             [&] (juce::Component&)
             {
@@ -639,16 +645,7 @@ TEST_P (LoadIRDialogScreens, TheLoadIRWindowUnderItsProgressAtPacket12)
     juce::Component::SafePointer<juce::Component> irWindow;
     juce::File shot;
     ModalSteps steps;
-    steps
-        .then (
-            [&] (juce::Component& window)
-            {
-                dialog = dialogIn (window);
-                ASSERT_NE (dialog, nullptr);
-                irWindow = &window;
-                dialog->getEngine().setTimeOutPeriod (testTimeOutMs);
-                load (*dialog, file);
-            })
+    steps.then (loadingStep (file, dialog, irWindow))
         .then (
             [&] (juce::Component& window)
             {
