@@ -10,9 +10,11 @@ std::uint64_t NamConv::Shape::weightCount() const noexcept
 
 std::uint64_t NamConv::Shape::historyFloats() const noexcept
 {
-    return kernel > 1
-               ? (std::uint64_t) inputs * (2u * (std::uint64_t) historyLength() + NamLimits::computeBlock)
-               : 0u;
+    if (kernel <= 1)
+        return 0u;
+    const auto gatheredRows = isStacked() ? (std::uint64_t) kernel : 0u;
+    return (std::uint64_t) inputs *
+           (2u * (std::uint64_t) historyLength() + (1u + gatheredRows) * NamLimits::computeBlock);
 }
 
 std::uint64_t NamConv::Shape::parameterFloats() const noexcept
@@ -49,6 +51,13 @@ void NamConv::build (const float* w, const float* b)
                 taps[(size_t) t](o, firstInput + i) = *w++;
     }
 
+    if (shape.isStacked())
+    {
+        stackedTaps.resize (shape.outputs, shape.kernel * shape.inputs);
+        for (int t = 0; t < shape.kernel; ++t)
+            stackedTaps.middleCols (t * shape.inputs, shape.inputs) = taps[(size_t) t];
+    }
+
     bias = Eigen::VectorXf::Zero (shape.outputs);
     if (shape.bias)
     {
@@ -69,6 +78,13 @@ void NamConv::prepare (int maxBlock)
     // Twice the history plus a block: the rewind copies the history once per (history + block)
     // samples, so its cost per sample stays that of one column.
     history = Eigen::MatrixXf::Zero (shape.inputs, 2 * length + maxBlock);
+    if (shape.isStacked())
+        gathered = Eigen::MatrixXf::Zero (shape.kernel * shape.inputs, maxBlock);
+}
+
+Eigen::Index NamConv::offsetOf (int tap) const noexcept
+{
+    return (Eigen::Index) shape.dilation * (shape.kernel - 1 - tap);
 }
 
 void NamConv::process (const Eigen::Ref<const Eigen::MatrixXf>& input, Eigen::Ref<Eigen::MatrixXf> output)
@@ -79,7 +95,10 @@ void NamConv::process (const Eigen::Ref<const Eigen::MatrixXf>& input, Eigen::Re
     const auto length = (Eigen::Index) shape.historyLength();
     if (length == 0)
     {
-        output.noalias() += taps[0] * input;
+        if (shape.inputs == 1)
+            output.noalias() += taps[0].col (0) * input.row (0);
+        else
+            output.noalias() += taps[0] * input;
         return;
     }
 
@@ -92,10 +111,18 @@ void NamConv::process (const Eigen::Ref<const Eigen::MatrixXf>& input, Eigen::Re
     }
 
     history.middleCols (position, frames) = input;
-    for (int t = 0; t < shape.kernel; ++t)
+    if (shape.isStacked() && frames <= gathered.cols())
     {
-        const auto offset = (Eigen::Index) shape.dilation * (shape.kernel - 1 - t);
-        output.noalias() += taps[(size_t) t] * history.middleCols (position - offset, frames);
+        const auto inputs = (Eigen::Index) shape.inputs;
+        for (int t = 0; t < shape.kernel; ++t)
+            gathered.block (t * inputs, 0, inputs, frames) =
+                history.middleCols (position - offsetOf (t), frames);
+        output.noalias() += stackedTaps * gathered.leftCols (frames);
+    }
+    else
+    {
+        for (int t = 0; t < shape.kernel; ++t)
+            output.noalias() += taps[(size_t) t] * history.middleCols (position - offsetOf (t), frames);
     }
     position += frames;
 }

@@ -25,6 +25,9 @@ public:
         std::uint64_t historyFloats() const noexcept;
         std::uint64_t parameterFloats() const noexcept;
         long long historyLength() const noexcept { return (long long) dilation * (kernel - 1); }
+        /** Whether its taps run as one product over the inputs gathered tap by tap: one pass over
+            the output instead of one per tap, for the narrow convolutions where that pays. */
+        bool isStacked() const noexcept { return kernel > 1 && (std::int64_t) kernel * inputs <= 256; }
     };
 
     NamConv() = default;
@@ -42,9 +45,12 @@ public:
 
 private:
     void build (const float* weights, const float* biases);
+    /** How far back in the history tap `tap` reads. */
+    Eigen::Index offsetOf (int tap) const noexcept;
 
     Shape shape;
     std::vector<Eigen::MatrixXf> taps;
+    Eigen::MatrixXf stackedTaps, gathered;
     Eigen::VectorXf bias;
     Eigen::MatrixXf history;
     Eigen::Index position = 0;

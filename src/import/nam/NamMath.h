@@ -19,10 +19,16 @@ public:
     static float tanh (float x);
     static float fastTanh (float x);
 
-    /** Applies `function` to every column of a block (each column is contiguous). */
+    /** Applies an elementwise `function` to every column of a block (each column is contiguous),
+        in one call when the columns follow one another without a gap. */
     template <typename Function>
     static void forEachColumn (Eigen::Ref<Eigen::MatrixXf> block, Function&& function)
     {
+        if (block.outerStride() == block.rows())
+        {
+            function (Span (block.data(), block.size()));
+            return;
+        }
         for (Eigen::Index column = 0; column < block.cols(); ++column)
             function (Span (block.col (column).data(), block.rows()));
     }

@@ -34,13 +34,14 @@ void runSequential (NamModel& model, const float* input, float* output, long lon
 } // namespace
 
 void NamModel::processWhole (const float* input, float* output, long long count, double sampleRate,
-                             int maxBlockSize)
+                             int maxBlockSize, int threads)
 {
     if (count <= 0)
         return;
 
     const auto field = getReceptiveField();
-    const auto cores = (long long) std::max (1u, std::thread::hardware_concurrency());
+    const auto cores =
+        threads > 0 ? (long long) threads : (long long) std::max (1u, std::thread::hardware_concurrency());
     const auto chunks = field ? std::min (cores, count / std::max (shortestChunk, 4 * *field)) : 1;
     if (chunks <= 1)
     {

@@ -42,10 +42,11 @@ public:
 
     /** The first channel of a whole buffer, as reset (sampleRate, maxBlockSize) then process over
         it in blocks would give it; for a model with a finite receptive field computed in chunks
-        on all cores, each warmed up on the input before it. The model's own state afterwards is
-        unspecified: reset it before using it again. */
+        on up to `threads` threads (0: one per core), each warmed up on the input before it; one
+        thread runs it in blocks from the start. The model's own state afterwards is unspecified:
+        reset it before using it again. */
     void processWhole (const float* input, float* output, long long count, double sampleRate,
-                       int maxBlockSize);
+                       int maxBlockSize, int threads = 0);
 
     /** Metadata the file may give (absent when missing or null). */
     std::optional<double> loudness;

@@ -75,6 +75,13 @@ void checkSlimmable (const Json& array, int channels)
     if (previous != channels)
         throw NamLoadError ("the last of \"allowed_channels\" is not the array's \"channels\"");
 }
+/** The first `columns` columns of a scratch matrix seen as a `rows`-row matrix with no gap
+    between its columns, so that the narrower signals run as contiguous memory. */
+Eigen::Map<Eigen::MatrixXf> firstColumns (Eigen::MatrixXf& scratch, Eigen::Index rows, Eigen::Index columns)
+{
+    jassert (rows <= scratch.rows() && columns <= scratch.cols());
+    return { scratch.data(), rows, columns };
+}
 } // namespace
 
 struct WaveNetModel::ArraySpec
@@ -545,10 +552,10 @@ void WaveNetModel::Layer::process (Eigen::Ref<Eigen::MatrixXf> x, const Eigen::R
     const auto width = (Eigen::Index) gates * B;
     const auto S = c.rows();
 
-    auto a = scratch.a.topLeftCorner (width, frames);
+    auto a = firstColumns (scratch.a, width, frames);
     if (films[convPre].isActive())
     {
-        auto x1 = scratch.x1.topLeftCorner (channels, frames);
+        auto x1 = firstColumns (scratch.x1, channels, frames);
         x1 = x;
         films[convPre].apply (x1, c);
         conv.process (x1, a);
@@ -558,10 +565,10 @@ void WaveNetModel::Layer::process (Eigen::Ref<Eigen::MatrixXf> x, const Eigen::R
     if (films[convPost].isActive())
         films[convPost].apply (a, c);
 
-    auto m = scratch.m.topLeftCorner (width, frames);
+    auto m = firstColumns (scratch.m, width, frames);
     if (films[mixinPre].isActive())
     {
-        auto c1 = scratch.c1.topLeftCorner (S, frames);
+        auto c1 = firstColumns (scratch.c1, S, frames);
         c1 = c;
         films[mixinPre].apply (c1, c);
         mixin.process (c1, m);
@@ -575,7 +582,7 @@ void WaveNetModel::Layer::process (Eigen::Ref<Eigen::MatrixXf> x, const Eigen::R
     if (films[activationPre].isActive())
         films[activationPre].apply (a, c);
 
-    auto u = scratch.u.topLeftCorner (B, frames);
+    auto u = firstColumns (scratch.u, B, frames);
     switch (gating)
     {
     case Gating::none:
@@ -603,7 +610,7 @@ void WaveNetModel::Layer::process (Eigen::Ref<Eigen::MatrixXf> x, const Eigen::R
 
     if (hasLayer1x1)
     {
-        auto r = scratch.r.topLeftCorner (channels, frames);
+        auto r = firstColumns (scratch.r, channels, frames);
         layer1x1.process (u, r);
         if (films[layer1x1Post].isActive() && gating == Gating::blended)
             films[layer1x1Post].apply (r, c);
@@ -612,7 +619,7 @@ void WaveNetModel::Layer::process (Eigen::Ref<Eigen::MatrixXf> x, const Eigen::R
 
     if (hasHead1x1)
     {
-        auto s = scratch.s.topLeftCorner (skipWidth, frames);
+        auto s = firstColumns (scratch.s, skipWidth, frames);
         head1x1.process (u, s);
         if (films[head1x1Post].isActive())
             films[head1x1Post].apply (s, c);
@@ -626,7 +633,7 @@ void WaveNetModel::processMatrix (const Eigen::Ref<const Eigen::MatrixXf>& input
                                   Eigen::Ref<Eigen::MatrixXf> output)
 {
     const auto frames = input.cols();
-    auto c = condition.topLeftCorner (conditionSize, frames);
+    auto c = firstColumns (condition, conditionSize, frames);
     if (conditionModel != nullptr)
         conditionModel->processMatrix (input, c);
     else
@@ -635,38 +642,38 @@ void WaveNetModel::processMatrix (const Eigen::Ref<const Eigen::MatrixXf>& input
     for (size_t i = 0; i < arrays.size(); ++i)
     {
         auto& array = arrays[i];
-        auto x = layerSignal.topLeftCorner (array.channels, frames);
+        auto x = firstColumns (layerSignal, array.channels, frames);
         if (i == 0)
             array.rechannel.process (input, x);
         else
-            array.rechannel.process (nextSignal.topLeftCorner (array.inputSize, frames), x);
+            array.rechannel.process (firstColumns (nextSignal, array.inputSize, frames), x);
 
-        auto acc = accumulator.topLeftCorner (array.accumulatorWidth, frames);
+        auto acc = firstColumns (accumulator, array.accumulatorWidth, frames);
         if (i == 0)
             acc.setZero();
         else
-            acc = headSignal.topLeftCorner (array.accumulatorWidth, frames);
+            acc = firstColumns (headSignal, array.accumulatorWidth, frames);
 
         for (auto& layer : array.layers)
             layer.process (x, c, acc, scratch);
 
-        array.head.process (acc, headSignal.topLeftCorner (array.headSize, frames));
-        nextSignal.topLeftCorner (array.channels, frames) = x;
+        array.head.process (acc, firstColumns (headSignal, array.headSize, frames));
+        firstColumns (nextSignal, array.channels, frames) = x;
     }
 
     const int last = arrays.back().headSize;
     if (postHead.empty())
     {
-        output = headScale * headSignal.topLeftCorner (last, frames);
+        output = headScale * firstColumns (headSignal, last, frames);
         return;
     }
 
-    auto current = postSignal.topLeftCorner (last, frames);
-    current = headScale * headSignal.topLeftCorner (last, frames);
+    auto current = firstColumns (postSignal, last, frames);
+    current = headScale * firstColumns (headSignal, last, frames);
     int currentWidth = last;
     for (size_t k = 0; k < postHead.size(); ++k)
     {
-        auto in = postSignal.topLeftCorner (currentWidth, frames);
+        auto in = firstColumns (postSignal, currentWidth, frames);
         postHeadActivation.apply (in);
         const int outWidth = postHead[k].getShape().outputs;
         if (k + 1 == postHead.size())
@@ -674,8 +681,8 @@ void WaveNetModel::processMatrix (const Eigen::Ref<const Eigen::MatrixXf>& input
             postHead[k].process (in, output);
             return;
         }
-        postHead[k].process (in, postNext.topLeftCorner (outWidth, frames));
-        postSignal.topLeftCorner (outWidth, frames) = postNext.topLeftCorner (outWidth, frames);
+        postHead[k].process (in, firstColumns (postNext, outWidth, frames));
+        firstColumns (postSignal, outWidth, frames) = firstColumns (postNext, outWidth, frames);
         currentWidth = outWidth;
     }
 }

@@ -265,6 +265,26 @@ TEST (NamModelTest, TheChunkedWholeBufferRunGivesTheSequentialOutput)
                1e-6 * namtest::peakOf (lstmSequential));
 }
 
+TEST (NamModelTest, TheWholeBufferRunGivesTheSameOutputOnOneThreadAndOnSeveral)
+{
+    const auto input = namtest::seededSignal (200000, 12);
+    auto model = load (smallWaveNet());
+    const auto sequential = run (*model, input, 512);
+    const auto peak = namtest::peakOf (sequential);
+    ASSERT_GT (peak, 1e-3);
+
+    std::vector<float> oneThread (input.size());
+    model->processWhole (input.data(), oneThread.data(), (long long) input.size(), 48000.0, 512, 1);
+    EXPECT_EQ (oneThread, sequential);
+
+    for (const int threads : { 2, 3, 7 })
+    {
+        std::vector<float> several (input.size());
+        model->processWhole (input.data(), several.data(), (long long) input.size(), 48000.0, 512, threads);
+        EXPECT_LE (namtest::largestDifference (several, oneThread), 1e-6 * peak) << threads << " threads";
+    }
+}
+
 TEST (NamModelTest, TheFastSwitchChangesTanhInLaterModelsAndTheLstmWhileOn)
 {
     const auto input = namtest::seededSignal (2000, 4);
