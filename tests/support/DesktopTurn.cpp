@@ -41,15 +41,14 @@ struct DesktopTurn::Lock
 
 DesktopTurn::DesktopTurn()
 {
+    // Kept until the process ends once taken: a test process is one test, and a test that made
+    // several worlds in turn would otherwise queue behind the other processes once for each.
     static std::mutex guardOfShared;
-    static std::weak_ptr<Lock> shared;
+    static std::shared_ptr<Lock> kept;
     const std::lock_guard<std::mutex> guard (guardOfShared);
-    lock = shared.lock();
-    if (lock == nullptr)
-    {
-        lock = std::make_shared<Lock>();
-        shared = lock;
-    }
+    if (kept == nullptr)
+        kept = std::make_shared<Lock>();
+    lock = kept;
 }
 
 DesktopTurn::~DesktopTurn() = default;
