@@ -32,6 +32,7 @@
 #include "foundation/Trace.h"
 #include "foundation/WebAddresses.h"
 #include "import/SelectIRFile.h"
+#include "import/SelectSCFile.h"
 #include "model/DataManager.h"
 #include "model/PresetManager.h"
 #include "model/ValueText.h"
@@ -1223,8 +1224,10 @@ void MainView::showExpSettingsWindow()
 
 void MainView::showLoadCloneWindow()
 {
+    auto content = std::make_unique<SelectSCFile>();
+    content->onLoaded = [this] { importLoaded (SharedKeys::AMP); };
     const auto k = layoutScale();
-    openToolWindow (*new LoadSCWindow (TRANS (" Load nam"), placeholderContent(), *this),
+    openToolWindow (*new LoadSCWindow (TRANS (" Load nam"), std::move (content), *this),
                     scaledLength (k, 500), scaledLength (k, 300), scaledLength (k, 44));
 }
 
