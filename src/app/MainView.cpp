@@ -827,7 +827,11 @@ void MainView::handleCommandMessage (int commandId)
         closeToolWindows();
         return;
     }
+    case exportCurrentCommand:
+        exportCurrentPreset();
+        return;
     case exportAllCommand:
+        exportAllPresets();
         transferState = exportedAll;
         return;
     default:
@@ -850,6 +854,8 @@ void MainView::handleTransferEnd (int commandId)
     {
     case MSG_ABORT:
     case MSG_PROGRESS_CANCELLED:
+        if (transferState == uploadingOne)
+            restoreUnconfirmedImport();
         if (transferState == uploadingAll)
             uploadAll.reset();
         transferState = idle;
@@ -867,6 +873,7 @@ void MainView::handleTransferEnd (int commandId)
         if (transferState == uploadingOne)
         {
             deleteSingleUploader();
+            restoreUnconfirmedImport();
             tell ("Update error!");
         }
         else if (transferState == uploadingAll)
@@ -879,7 +886,10 @@ void MainView::handleTransferEnd (int commandId)
         if (ignoring)
             return;
         if (transferState == uploadingOne)
+        {
             deleteSingleUploader();
+            restoreUnconfirmedImport();
+        }
         else if (transferState == uploadingAll)
             uploadAll.reset();
         transferState = idle;
@@ -890,6 +900,7 @@ void MainView::handleTransferEnd (int commandId)
         if (transferState == uploadingOne)
         {
             deleteSingleUploader();
+            restoreUnconfirmedImport();
             tell ("Device not found!");
             transferState = idle;
         }
@@ -903,6 +914,7 @@ void MainView::handleTransferEnd (int commandId)
         if (transferState == uploadingOne)
         {
             deleteSingleUploader();
+            importReplaced.reset(); // the device holds the import now
             tell ("Load success!");
         }
         else if (transferState == uploadingAll)
@@ -916,6 +928,8 @@ void MainView::handleTransferEnd (int commandId)
         if (transferState == uploadingOne || transferState == uploadingAll)
         {
             deleteSingleUploader();
+            if (transferState == uploadingOne)
+                restoreUnconfirmedImport();
             tell ("Update error!");
         }
         transferState = idle;
@@ -986,7 +1000,10 @@ void MainView::saveClicked (juce::Component*)
     if (currentPreset != nullptr)
         showPresetNameWindow (TRANS ("Save"), *currentPreset);
 }
-void MainView::importClicked (juce::Component*) {}
+void MainView::importClicked (juce::Component*)
+{
+    importPresetFile();
+}
 void MainView::exportClicked (juce::Component* source)
 {
     attachCurrentPreset();
@@ -1155,8 +1172,6 @@ void MainView::renamePresetFromLabel()
 
     MIDIManager::getInstance()->sendMessage (DeviceCommands::presetName (slot, name));
 }
-
-void MainView::onExportMenuResult (int) {}
 
 //==============================================================================
 // Tool windows
@@ -1763,4 +1778,318 @@ void MainView::buttonClicked (juce::Button* button)
     {
         openTranslatedDocument ("TK-370_Algorithm_description.pdf");
     }
+}
+
+//==============================================================================
+// Preset files
+juce::File MainView::storedFolder (const juce::String& key)
+{
+    juce::String path;
+    auto settings = openSettings();
+    if (auto* store = settings->getUserSettings())
+        path = store->getValue (key);
+    settings->closeFiles();
+    // A relative or empty path names no folder; a folder gone since falls back too.
+    if (! juce::File::isAbsolutePath (path) || ! juce::File (path).isDirectory())
+        return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    return juce::File (path);
+}
+
+void MainView::storeFolder (const juce::String& key, const juce::File& folder)
+{
+    auto settings = openSettings();
+    if (auto* store = settings->getUserSettings())
+    {
+        store->setValue (key, folder.getFullPathName());
+        store->saveIfNeeded();
+    }
+    settings->closeFiles();
+}
+
+void MainView::onExportMenuResult (int itemId)
+{
+    if (itemId != exportOneItem && itemId != exportAllItem)
+        return;
+    ModalSeam::Question question;
+    question.message =
+        TRANS ("All exported patches will be stored as a \".prst\" file. Click \"OK\" to enter a "
+               "file name and select an export directory.");
+    question.firstButton = TRANS ("OK");
+    question.secondButton = TRANS ("Cancel");
+    question.parent = this;
+    const SafePointer<MainView> self (this);
+    ModalSeam::current().ask (question,
+                              [self, itemId] (bool ok)
+                              {
+                                  if (ok && self != nullptr)
+                                      self->chooseExportFile (itemId);
+                              });
+}
+
+void MainView::chooseExportFile (int itemId)
+{
+    ModalSeam::FileChoice choice;
+    choice.initialLocation = storedFolder (SharedKeys::exportDir);
+    choice.wildcard = "*.prst";
+    choice.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                   juce::FileBrowserComponent::warnAboutOverwriting;
+    const SafePointer<MainView> self (this);
+    ModalSeam::current().chooseFile (
+        choice,
+        [self, itemId] (const juce::File& chosen)
+        {
+            if (self == nullptr || chosen == juce::File())
+                return;
+            storeFolder (SharedKeys::exportDir, chosen.getParentDirectory());
+            // The old file stays until the new one is written.
+            self->exportPath = chosen.getFullPathName();
+            self->postCommandMessage (itemId == exportOneItem ? exportCurrentCommand : exportAllCommand);
+        });
+}
+
+void MainView::exportCurrentPreset()
+{
+    attachCurrentPreset();
+    if (currentPreset == nullptr)
+        return;
+    writeExport (PresetFile::singlePresetText (*currentPreset, juce::Time::currentTimeMillis()));
+}
+
+void MainView::exportAllPresets()
+{
+    writeExport (PresetFile::allPresetsText (*PresetManager::getInstance(), juce::Time::currentTimeMillis()));
+}
+
+void MainView::writeExport (const juce::String& text)
+{
+    const bool written = juce::File::isAbsolutePath (exportPath) && PresetFile::writeText (exportPath, text);
+    if (! written && Trace::isOn())
+        Trace::write (("export to \"" + exportPath + "\" failed\n").toStdString());
+    tell (written ? "Export Success" : "Export failed!");
+}
+
+void MainView::importPresetFile()
+{
+    ModalSeam::Question question;
+    question.message = TRANS ("Please select a patch file (with a \".prst\" suffix).");
+    question.firstButton = TRANS ("OK");
+    question.secondButton = TRANS ("Cancel");
+    question.parent = this;
+    const SafePointer<MainView> self (this);
+    ModalSeam::current().ask (question,
+                              [self] (bool ok)
+                              {
+                                  if (ok && self != nullptr)
+                                      self->chooseImportFile();
+                              });
+}
+
+void MainView::chooseImportFile()
+{
+    ModalSeam::FileChoice choice;
+    choice.initialLocation = storedFolder (SharedKeys::importPresetDir);
+    choice.wildcard = "*.prst";
+    choice.flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    const SafePointer<MainView> self (this);
+    ModalSeam::current().chooseFile (choice,
+                                     [self] (const juce::File& chosen)
+                                     {
+                                         if (self != nullptr && chosen != juce::File())
+                                             self->importFrom (chosen);
+                                     });
+}
+
+void MainView::tellWrongPresetFile()
+{
+    tell ("Wrong patch file. Please check the patch file type (single/all) or make sure this file is "
+          "compatible with your device.");
+}
+
+void MainView::importFrom (const juce::File& file)
+{
+    if (! file.existsAsFile())
+    {
+        tellWrongPresetFile();
+        return;
+    }
+    storeFolder (SharedKeys::importPresetDir, file.getParentDirectory());
+
+    const PresetDocument document = PresetFile::readFile (file);
+    if (document == nullptr)
+    {
+        tellWrongPresetFile();
+        return;
+    }
+    const SafePointer<MainView> self (this);
+    const bool differs = document->allPresets ? PresetFile::userIrListDiffers (document->userIrs)
+                                              : PresetFile::singleUserIrDiffers (*document->preset);
+    auto next = [self, document] (bool useSystemIr)
+    {
+        if (self == nullptr)
+            return;
+        if (document->allPresets)
+            self->importAll (document, useSystemIr);
+        else
+            self->importSingle (document, useSystemIr);
+    };
+    if (differs)
+        askUseSystemIr (next);
+    else
+        next (false);
+}
+
+void MainView::askUseSystemIr (std::function<void (bool)> then)
+{
+    ModalSeam::Question question;
+    question.message =
+        TRANS ("This default file contains user-defined IR, which may be different from your custom "
+               "IR. Do you need to use the system default CAB algorithm?");
+    question.firstButton = TRANS ("Use System First IR");
+    question.secondButton = TRANS ("Use User IR");
+    question.parent = this;
+    ModalSeam::current().ask (question, std::move (then));
+}
+
+void MainView::askContinueWithErrors (std::function<void()> then)
+{
+    ModalSeam::Question question;
+    question.message = TRANS ("This file contains error data. Do you need to continue");
+    question.firstButton = TRANS ("Continue");
+    question.secondButton = TRANS ("Cancel");
+    question.parent = this;
+    ModalSeam::current().ask (question,
+                              [then = std::move (then)] (bool goOn)
+                              {
+                                  if (goOn)
+                                      then();
+                              });
+}
+
+namespace
+{
+/** The imported name as the device keeps it, which is what the table shows. */
+void keepDeviceName (PresetModel& preset)
+{
+    bool hadIllegal = false;
+    preset.tree.setProperty (
+        SharedKeys::ppName,
+        MainView::devicePresetName (preset.getStringValue (SharedKeys::ppName), hadIllegal), nullptr);
+}
+} // namespace
+
+void MainView::importSingle (PresetDocument document, bool useSystemIr)
+{
+    auto preset = std::make_shared<PresetModel> (*document->preset, useSystemIr);
+    keepDeviceName (*preset);
+    if (preset->validateImported())
+    {
+        storeSingleImport (preset, false);
+        return;
+    }
+    const SafePointer<MainView> self (this);
+    askContinueWithErrors (
+        [self, preset]
+        {
+            if (self != nullptr)
+                self->storeSingleImport (preset, true);
+        });
+}
+
+void MainView::storeSingleImport (std::shared_ptr<PresetModel> preset, bool repaired)
+{
+    attachCurrentPreset();
+    auto& manager = *PresetManager::getInstance();
+    // Whatever the file says, the preset goes to the user slot of the preset now current.
+    const int slot = currentPreset != nullptr ? currentPreset->getIntValue (SharedKeys::ppID) : -1;
+    auto* replaced = manager.getPreset (0, slot);
+    if (replaced == nullptr)
+    {
+        tellWrongPresetFile();
+        return;
+    }
+    preset->tree.setProperty (SharedKeys::ppID, juce::String (slot), nullptr);
+    if (repaired)
+    {
+        currentPreset->setModified (false);
+        preset->setModified (false);
+        presetTable.postCommandMessage (PresetView::repaintCommand);
+    }
+    importReplaced = std::make_unique<PresetModel> (replaced);
+    importReplacedSlot = slot;
+    manager.commitPreset (*preset);
+
+    singleUploader = std::make_unique<UploadOnePreset> (*this);
+    transferState = uploadingOne;
+    const auto name = preset->getStringValue (SharedKeys::ppName);
+    preset.reset();
+    singleUploader->startUpload (0, slot);
+
+    presetTable.renameUserPreset (name, slot);
+    manager.selectPreset (0, slot);
+    attachCurrentPreset();
+    refreshAll (nullptr);
+    if (currentPreset != nullptr)
+        currentPreset->setModified (false);
+    presetTable.postCommandMessage (PresetView::repaintCommand);
+}
+
+void MainView::restoreUnconfirmedImport()
+{
+    if (importReplaced == nullptr)
+        return;
+    const auto previous = std::move (importReplaced);
+    const int slot = std::exchange (importReplacedSlot, -1);
+    auto* stored = PresetManager::getInstance()->getPreset (0, slot);
+    if (stored == nullptr)
+        return;
+    stored->copyFrom (previous.get());
+    stored->setModified (false);
+    presetTable.renameUserPreset (stored->getStringValue (SharedKeys::ppName), slot);
+
+    attachCurrentPreset();
+    if (currentPreset != nullptr && globalInt (SharedKeys::gBank) == 0 &&
+        globalInt (SharedKeys::gPatch) == slot)
+        currentPreset->setModified (true);
+    presetTable.postCommandMessage (PresetView::repaintCommand);
+}
+
+void MainView::importAll (PresetDocument document, bool useSystemIr)
+{
+    std::vector<std::shared_ptr<PresetModel>> imported;
+    bool repaired = false;
+    for (const auto* element : document->presets)
+    {
+        auto preset = std::make_shared<PresetModel> (*element, useSystemIr);
+        keepDeviceName (*preset);
+        repaired = ! preset->validateImported() || repaired;
+        imported.push_back (std::move (preset));
+    }
+    if (! repaired)
+    {
+        storeAllImported (imported);
+        return;
+    }
+    const SafePointer<MainView> self (this);
+    askContinueWithErrors (
+        [self, imported]
+        {
+            if (self != nullptr)
+                self->storeAllImported (imported);
+        });
+}
+
+void MainView::storeAllImported (const std::vector<std::shared_ptr<PresetModel>>& imported)
+{
+    auto& manager = *PresetManager::getInstance();
+    for (const auto& preset : imported)
+    {
+        attachCurrentPreset();
+        if (currentPreset != nullptr)
+            currentPreset->setModified (false);
+        preset->setModified (false);
+        presetTable.postCommandMessage (PresetView::repaintCommand);
+        manager.commitPreset (*preset);
+    }
+    transferState = uploadingAll;
+    postCommandMessage (startUploadAllCommand);
 }

@@ -6,6 +6,7 @@
 #include "controls/VolumnLookAndFeel.h"
 #include "device/dispatch/MIDIListener.h"
 #include "device/transfers/UploadOnePreset.h"
+#include "model/PresetFile.h"
 #include "model/PresetListener.h"
 #include "views/ChainScrollView.h"
 #include "views/ChangedCTRLSettingsListener.h"
@@ -24,6 +25,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -363,6 +365,44 @@ private:
     std::vector<UnconfirmedSave> unconfirmedSaves;
     /** True when the confirmation is of an own save the editor has already moved on from. */
     bool takeConfirmationOfPassedSave (int slot);
+
+    // Preset files
+public:
+    /** Writes the single-preset file of the current preset to the export path, then tells how it went. */
+    void exportCurrentPreset();
+    /** Writes the all-presets file of bank 0 and the user IR list to the export path, then tells how
+        it went. */
+    void exportAllPresets();
+    /** Asks for a preset file, checks it and stores and uploads what it holds: one preset into the
+        current preset's user slot (through the single-preset uploader), or all of them into their
+        slots (command 123 starts their upload). A wrong file changes nothing. */
+    void importPresetFile();
+    const juce::String& getExportPath() const noexcept { return exportPath; }
+
+private:
+    using PresetDocument = std::shared_ptr<PresetFile::Document>;
+    void chooseExportFile (int itemId);
+    void writeExport (const juce::String& text);
+    void chooseImportFile();
+    void importFrom (const juce::File& file);
+    void tellWrongPresetFile();
+    /** The user IR question; the answer is whether to use the system's first cabinet. */
+    void askUseSystemIr (std::function<void (bool useSystemIr)> then);
+    /** The "error data" question; `then` runs only for "Continue". */
+    void askContinueWithErrors (std::function<void()> then);
+    void importSingle (PresetDocument document, bool useSystemIr);
+    void storeSingleImport (std::shared_ptr<PresetModel> preset, bool repaired);
+    void importAll (PresetDocument document, bool useSystemIr);
+    void storeAllImported (const std::vector<std::shared_ptr<PresetModel>>& imported);
+    /** The single import's upload failed: its slot gets back what it held, as the device still
+        does; the current preset keeps the import, modified. */
+    void restoreUnconfirmedImport();
+    static juce::File storedFolder (const juce::String& key);
+    static void storeFolder (const juce::String& key, const juce::File& folder);
+
+    /** The user-bank slot a single import replaced, until the device confirms the upload. */
+    std::unique_ptr<PresetModel> importReplaced;
+    int importReplacedSlot = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainView)
 };

@@ -399,7 +399,8 @@ TEST_F (MainViewScreen, CommandsByTransferState)
         { 2, 257, 0, "", false, true, false },
         { 5, 257, 0, "", false, false, false },
         { 0, 259, 0, "", false, false, false },
-        { 0, MainView::exportAllCommand, 5, "", false, false, false },
+        // No export file chosen: the write fails and says so.
+        { 0, MainView::exportAllCommand, 5, "Export failed!", false, false, false },
         { 2, MSG_UPLOAD_OK, 0, "", false, true, false },
     };
 
