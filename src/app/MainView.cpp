@@ -93,6 +93,7 @@ MainView::MainView()
 
     parameterPanel.updateFromPreset (currentPreset);
     transferState = idle;
+    uploadAll.onBankRestored = [this] { presetTable.refreshPresetList(); };
 
     const auto importImage = [] (const char* fileName)
     { return ResLoader::getInstance()->getImage (juce::translate (fileName)); };
