@@ -93,6 +93,7 @@ MainView::MainView()
 
     parameterPanel.updateFromPreset (currentPreset);
     transferState = idle;
+    uploadAll.onBankRestored = [this] { presetTable.refreshPresetList(); };
 
     const auto importImage = [] (const char* fileName)
     { return ResLoader::getInstance()->getImage (juce::translate (fileName)); };
@@ -2081,6 +2082,8 @@ void MainView::importAll (PresetDocument document, bool useSystemIr)
 void MainView::storeAllImported (const std::vector<std::shared_ptr<PresetModel>>& imported)
 {
     auto& manager = *PresetManager::getInstance();
+    // A failed run gives the slots the device did not confirm their old presets back.
+    uploadAll.keepUserBankForRestore();
     for (const auto& preset : imported)
     {
         attachCurrentPreset();

@@ -4,8 +4,9 @@
 
 std::atomic<int> ProgressThread::liveCount { 0 };
 
-ProgressThread::ProgressThread (juce::Component* ownerToTell, const juce::String& title)
-    : juce::ThreadWithProgressWindow (juce::translate (title), true, true, stopTimeOutMs, {}, ownerToTell)
+ProgressThread::ProgressThread (juce::Component* ownerToTell, const juce::String& title, bool cancellable)
+    : juce::ThreadWithProgressWindow (juce::translate (title), true, cancellable, stopTimeOutMs, {},
+                                      ownerToTell)
     , owner (ownerToTell)
 {
     ++liveCount;

@@ -28,9 +28,11 @@ public:
     static constexpr int pollPeriodMs = 10;
     static constexpr int stopTimeOutMs = 10000;
 
-    /** The title is translated here; the window is centred on the owner. Not started: the owner
-        may set `showCount` and `onComplete`, then calls launchThread(). */
-    ProgressThread (juce::Component* owner, const juce::String& title);
+    /** The title is translated here; the window is centred on the owner (on the screen when the
+        owner is not on it). Without `cancellable` it has no Cancel and Escape does nothing: only
+        the owner ends it. Not started: the owner may set `showCount` and `onComplete`, then calls
+        launchThread(). */
+    ProgressThread (juce::Component* owner, const juce::String& title, bool cancellable = true);
     ~ProgressThread() override;
 
     void run() override;
