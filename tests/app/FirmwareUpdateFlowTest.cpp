@@ -734,6 +734,88 @@ TEST (FirmwareUpdateFlow, TheMainComponentAnswersTheLoaderAsTheReferenceOwnerDoe
     }
 }
 
+TEST (FirmwareUpdateFlow, AFlagWithoutAFileAsksTheDeviceWhoseAnswerOpensTheFileBox)
+{
+    enum class Chosen
+    {
+        nothing,
+        missing,
+        good
+    };
+    struct Case
+    {
+        const char* name;
+        int devicePending;
+        Chosen chosen;
+        bool fileBox;
+        const char* notice;
+        bool buttonAfter;
+        bool updated;
+    };
+    const Case cases[] = {
+        { "the file box closed", 1, Chosen::nothing, true, nullptr, true, false },
+        { "a missing file chosen", 1, Chosen::missing, true, "Update error!", true, false },
+        { "a good file chosen", 1, Chosen::good, true, nullptr, false, true },
+        { "the device has nothing pending", 0, Chosen::nothing, false, nullptr, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RecordingModalSeam boxes;
+        UpdateWorld world;
+        auto& editor = world.editor;
+        auto& main = editor.main();
+        const auto file = c.chosen == Chosen::good      ? world.image()
+                          : c.chosen == Chosen::missing ? world.folder.getChildFile ("gone.bin")
+                                                        : juce::File();
+        boxes.planFileChoices ({ file });
+        editor.device().state().updatePending = c.devicePending;
+        editor.device().waitForFirmware();
+        model().firmwareFileChosen = true;
+        editor.connectAndSync();
+
+        EXPECT_EQ (editor.received (CMD_UPDATE_STATE), 1);
+        ASSERT_EQ (boxes.fileChoices.size(), c.fileBox ? 1u : 0u);
+        EXPECT_EQ (noticeTexts (boxes),
+                   c.notice != nullptr ? juce::StringArray { c.notice } : juce::StringArray());
+        EXPECT_EQ (main.getConnectedView().getUpdateButton().isVisible(), c.buttonAfter);
+        EXPECT_EQ (world.loader().isRestarted(), c.updated);
+        EXPECT_EQ (setting (SharedKeys::firmwareDir), c.updated ? file.getFullPathName() : juce::String());
+        EXPECT_TRUE (world.waitForFirmwareWindowToEnd());
+    }
+}
+
+TEST (FirmwareUpdateFlow, TheUpdateButtonAsksTheWaitingDeviceResyncsANormalOneAndRefusesWithoutADevice)
+{
+    RecordingModalSeam boxes;
+    UpdateWorld world;
+    auto& editor = world.editor;
+    auto& main = editor.main();
+
+    main.onUpdateButton();
+    EXPECT_EQ (noticeTexts (boxes), juce::StringArray { "Connect error!" }) << "no device yet";
+
+    editor.connectAndSync();
+    ASSERT_NE (main.getMainView(), nullptr);
+    const int asked = editor.received (CMD_GLOBAL_STATE);
+    main.onUpdateButton();
+    editor.pump();
+    EXPECT_EQ (editor.received (CMD_GLOBAL_STATE), asked + 1) << "a normal device is synced again";
+    EXPECT_GT (editor.received (CMD_UPDATE_STATE), 0);
+
+    editor.unplugUntilSearching();
+    editor.device().waitForFirmware();
+    editor.plug();
+    editor.pump();
+    const int updateStateAsked = editor.received (CMD_UPDATE_STATE);
+    main.onUpdateButton();
+    editor.pump();
+    EXPECT_EQ (editor.received (CMD_UPDATE_STATE), updateStateAsked + 1);
+    EXPECT_FALSE (main.getConnectedView().getUpdateButton().isVisible());
+    EXPECT_EQ (noticeTexts (boxes), juce::StringArray { "Connect error!" });
+}
+
 TEST (FirmwareUpdateFlow, AStartWithoutTheDeviceSaysDeviceNotFound)
 {
     RecordingModalSeam boxes;
