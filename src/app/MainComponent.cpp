@@ -4,18 +4,22 @@
 #include "controls/ModalSeam.h"
 #include "device/dispatch/MIDIMSGProcess.h"
 #include "device/link/MIDIManager.h"
+#include "device/transfers/FirmwareFile.h"
 #include "device/transfers/TransferMessages.h"
 #include "foundation/ConstVar.h"
 #include "foundation/DebugLog.h"
+#include "foundation/Opener.h"
 #include "foundation/Resources.h"
 #include "foundation/SharedKeys.h"
 #include "foundation/Trace.h"
 #include "model/DataManager.h"
 #include "model/PresetManager.h"
+#include "update/VersionText.h"
 #include "update/VersionsManager.h"
 #include "wire/DeviceCommands.h"
 #include "wire/SysExFrame.h"
 
+#include <iostream>
 #include <string>
 
 namespace
@@ -37,6 +41,40 @@ bool carriesGlobalStateCommand (const juce::uint8* raw)
 MIDIUSBFsm& deviceLink()
 {
     return MIDIManager::getInstance()->getLink();
+}
+
+const char* const firmwareOfferText =
+    "TK-370 firmware has new version, would you want to download the latest Version(";
+const char* const updateNowText =
+    "Click the 'Update Now' button below and select the firmware file you need to "
+    "update in the pop-up window.\nYou can start the update; click Cancel to enter "
+    "the software homepage.";
+const char* const incompatibleFirmwareText = "The firmware file is not compatible with your device.";
+
+/** The device's firmware as a.b read by parseVersionNumber: major x 10 + minor, kept to 8 bits. */
+int deviceFirmwareNumber()
+{
+    const int version = PresetManager::getInstance()->firmwareVersion;
+    return ((version >> 8) * 10 + (version & 0xFF)) % 256;
+}
+
+int readUpdateTipsSetting()
+{
+    auto settings = openSettings();
+    auto* store = settings->getUserSettings();
+    return store != nullptr ? store->getIntValue (SharedKeys::doNotShowUpdateTips, 0) : 0;
+}
+
+void rememberFirmwareFile (const juce::File& file)
+{
+    auto settings = openSettings();
+    if (auto* store = settings->getUserSettings())
+    {
+        store->setValue (SharedKeys::firmwareDir, file.getFullPathName());
+        if (! store->saveIfNeeded())
+            DebugLog::getInstance().logInfo (
+                "The firmware folder could not be written to the settings file.");
+    }
 }
 } // namespace
 
@@ -98,6 +136,8 @@ MainComponent::~MainComponent()
 
     // A window still open would tell a component that is gone.
     closeSyncWindow (false);
+    if (auto* window = std::exchange (firmwareWindow, nullptr))
+        window->threadComplete (true);
     mainView = nullptr;
     connectedView = nullptr;
     disconnectedView = nullptr;
@@ -148,7 +188,22 @@ void MainComponent::onUpdateCheckFinished (int status)
     MIDIManager::getInstance()->startTimer (MIDIManager::tickPeriodMs);
 }
 
-void MainComponent::onUpdateButton() {}
+void MainComponent::onUpdateButton()
+{
+    connectedView->getUpdateButton().setVisible (false);
+    switch (deviceMode.load())
+    {
+    case 0:
+        MIDIManager::getInstance()->sendRequest (CMD_UPDATE_STATE, {}, 0);
+        break;
+    case 1:
+        postCommandMessage (MSG_REQUEST_GLOBAL_STATE);
+        break;
+    default:
+        tell ("Connect error!");
+        break;
+    }
+}
 
 void MainComponent::startPresetSync()
 {
@@ -262,7 +317,158 @@ bool MainComponent::checkSoftwareCompatibility()
 
 bool MainComponent::checkFirmwareVersion()
 {
-    return checkSoftwareCompatibility();
+    const auto* latest = VersionsManager::getInstance()->getLatestFirmware();
+    if (latest == nullptr || parseVersionNumber (latest->version) <= deviceFirmwareNumber() ||
+        readUpdateTipsSetting() != 0)
+        return checkSoftwareCompatibility();
+    offerFirmware (latest->version, latest->fileURL);
+    return false;
+}
+
+//==============================================================================
+// The offer of a newer firmware
+
+bool MainComponent::offerStands (juce::uint32 generation) const noexcept
+{
+    return generation == connectionGeneration && deviceMode == 1;
+}
+
+void MainComponent::continueSyncAfterOffer()
+{
+    if (checkSoftwareCompatibility())
+        startSync();
+}
+
+void MainComponent::offerFirmware (const juce::String& version, const juce::String& fileURL)
+{
+    ModalSeam::Question question;
+    question.message = TRANS (firmwareOfferText) + version + TRANS (")?");
+    question.firstButton = TRANS ("Download");
+    question.secondButton = TRANS ("Cancel");
+    question.parent = this;
+    ModalSeam::current().ask (
+        question,
+        [safe = SafePointer<MainComponent> (this), generation = connectionGeneration, fileURL] (bool download)
+        {
+            if (safe == nullptr || ! safe->offerStands (generation))
+                return;
+            if (! download)
+            {
+                safe->continueSyncAfterOffer();
+                return;
+            }
+            if (! Opener::current().openWebPage (fileURL).wasOpened())
+                DebugLog::getInstance().logInfo ("The firmware address was not opened.");
+            safe->offerUpdateNow();
+        });
+}
+
+void MainComponent::offerUpdateNow()
+{
+    ModalSeam::Question question;
+    question.message = TRANS (updateNowText);
+    question.firstButton = TRANS ("Update Now");
+    question.secondButton = TRANS ("Cancel");
+    question.parent = this;
+    ModalSeam::current().ask (
+        question,
+        [safe = SafePointer<MainComponent> (this), generation = connectionGeneration] (bool updateNow)
+        {
+            if (safe == nullptr || ! safe->offerStands (generation))
+                return;
+            if (! updateNow)
+            {
+                safe->continueSyncAfterOffer();
+                return;
+            }
+            safe->chooseFirmwareFile (
+                [safe, generation] (const juce::File& file)
+                {
+                    if (safe != nullptr && safe->offerStands (generation))
+                        safe->takeOfferedFile (file);
+                });
+        });
+}
+
+juce::File MainComponent::firmwareStartLocation()
+{
+    auto settings = openSettings();
+    auto* store = settings->getUserSettings();
+    const auto stored = store != nullptr ? store->getValue (SharedKeys::firmwareDir, {}) : juce::String();
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    if (stored.isEmpty() || ! juce::File::isAbsolutePath (stored))
+        return documents;
+    const juce::File start (stored);
+    return start.exists() ? start : documents;
+}
+
+void MainComponent::chooseFirmwareFile (std::function<void (const juce::File&)> chosen)
+{
+    ModalSeam::FileChoice choice;
+    choice.initialLocation = firmwareStartLocation();
+    choice.wildcard = "*.bin";
+    ModalSeam::current().chooseFile (choice, std::move (chosen));
+}
+
+void MainComponent::takeOfferedFile (const juce::File& file)
+{
+    if (file == juce::File())
+    {
+        continueSyncAfterOffer();
+        return;
+    }
+    if (! file.existsAsFile())
+    {
+        connectedView->getUpdateButton().setVisible (true);
+        tell ("Wrong file path");
+        continueSyncAfterOffer();
+        return;
+    }
+    rememberFirmwareFile (file);
+    confirmFirmwareUpdate (file, 2);
+}
+
+void MainComponent::confirmFirmwareUpdate (const juce::File& file, int remaining)
+{
+    ModalSeam::Question question;
+    question.title = remaining == 2 ? TRANS ("Update Firmware will delete user preset, are you contine?")
+                                    : TRANS ("It will delete user preset, are you contine?");
+    question.message = TRANS ("Are you sure to continue?");
+    question.firstButton = TRANS ("Continue");
+    question.secondButton = TRANS ("Cancel");
+    question.parent = this;
+    ModalSeam::current().ask (question,
+                              [safe = SafePointer<MainComponent> (this), generation = connectionGeneration,
+                               file, remaining] (bool confirmed)
+                              {
+                                  if (safe == nullptr || ! safe->offerStands (generation))
+                                      return;
+                                  if (! confirmed)
+                                      safe->continueSyncAfterOffer();
+                                  else if (remaining > 1)
+                                      safe->confirmFirmwareUpdate (file, remaining - 1);
+                                  else
+                                      safe->restartIntoUpdateMode (file);
+                              });
+}
+
+void MainComponent::restartIntoUpdateMode (const juce::File& file)
+{
+    // Checked before the restart: a refused file would leave the device waiting for nothing.
+    if (! FirmwareFile::load (file).isAcceptable())
+    {
+        PresetManager::getInstance()->clearPendingFirmware();
+        tell (incompatibleFirmwareText);
+        continueSyncAfterOffer();
+        return;
+    }
+    PresetManager::getInstance()->setPendingFirmware (file);
+    if (deviceMode == 1)
+    {
+        MIDIManager::getInstance()->sendWrite (CMD_RESTART, {}, 0);
+        connectedShown = false;
+        MIDIManager::getInstance()->requestClose();
+    }
 }
 
 //==============================================================================
@@ -343,7 +549,275 @@ void MainComponent::handleSyncCommand (int commandId)
 
 void MainComponent::handleFirmwareCommand (int commandId)
 {
-    juce::ignoreUnused (commandId);
+    if (handleUpdateModeCommand (commandId))
+        return;
+    if (updateIdle)
+        handleIdleUpdateCommand (commandId);
+    else
+        handleRunningUpdateCommand (commandId);
+}
+
+bool MainComponent::handleUpdateModeCommand (int commandId)
+{
+    switch (commandId)
+    {
+    case MSG_CHOOSE_FIRMWARE:
+        chooseFirmwareAndStart();
+        return true;
+    case MSG_ASK_UPDATE_STATE:
+        askUpdateState();
+        return true;
+    case MSG_SHOW_UPDATE_SCREEN:
+        showUpdateScreen();
+        return true;
+    case MSG_START_PENDING_FIRMWARE:
+        startPendingFirmware();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MainComponent::handleRunningUpdateCommand (int commandId)
+{
+    auto* loader = getFirmwareUpdate();
+    if (loader == nullptr)
+        return;
+    switch (commandId)
+    {
+    case MSG_FW_UPDATE_STARTED:
+        if (firmwareWindow != nullptr)
+            firmwareWindow->fraction = 0.0f;
+        break;
+    case MSG_FW_SEND_SECTION_TABLE:
+        loader->sendSectionHeader();
+        break;
+    case MSG_PROGRESS:
+        // Without the window no packet follows: the loader's watchdog ends the transfer.
+        if (firmwareWindow != nullptr)
+        {
+            firmwareWindow->current = loader->packetsDone();
+            firmwareWindow->total = loader->totalPackets();
+            firmwareWindow->fraction = (float) loader->progress();
+            loader->sendNextPacket();
+        }
+        break;
+    case MSG_ABORT:
+        loader->reset();
+        break;
+    case MSG_FW_NEXT_SECTION:
+        loader->sendSectionStart();
+        break;
+    case MSG_FW_FILE_INCOMPATIBLE:
+        endFirmwareTransfer();
+        tell (incompatibleFirmwareText);
+        showUpdateButtonInUpdateMode();
+        break;
+    case MSG_FW_SEND_FINISH:
+        loader->requestChallenge();
+        break;
+    case MSG_FW_SEND_HANDSHAKE:
+        loader->sendHandshake();
+        break;
+    case MSG_FW_HANDSHAKE_OK:
+        loader->finish();
+        break;
+    case MSG_PROGRESS_DONE:
+        firmwareWindow = nullptr;
+        PresetManager::getInstance()->clearPendingFirmware();
+        loader->reset();
+        updateIdle = true;
+        break;
+    case MSG_PROGRESS_CANCELLED:
+        firmwareWindow = nullptr;
+        updateIdle = true;
+        loader->reset();
+        PresetManager::getInstance()->clearPendingFirmware();
+        connectedView->getUpdateButton().setVisible (true);
+        break;
+    case MSG_TRANSFER_DONE:
+        // The device restarts into its new firmware; the link's cycle begins again.
+        endFirmwareTransfer();
+        break;
+    case MSG_TRANSFER_ERROR:
+        connectedShown = false;
+        dismissEveryModal();
+        endFirmwareTransfer();
+        deviceMode = 0;
+        connectedView->getUpdateButton().setVisible (true);
+        reportOwnLoaderError();
+        break;
+    case MSG_TRANSFER_TIMEOUT:
+        endFirmwareTransfer();
+        showUpdateButtonInUpdateMode();
+        tell ("Update timeout!");
+        break;
+    case MSG_DEVICE_NOT_FOUND:
+        endFirmwareTransfer();
+        showUpdateButtonInUpdateMode();
+        tell ("Device not found!");
+        break;
+    default:
+        break;
+    }
+}
+
+void MainComponent::handleIdleUpdateCommand (int commandId)
+{
+    switch (commandId)
+    {
+    case MSG_PROGRESS:
+        if (syncSequencer != nullptr)
+            syncSequencer->requestNextStep();
+        break;
+    case MSG_ABORT:
+        startPresetSync();
+        break;
+    case MSG_PROGRESS_DONE:
+        firmwareWindow = nullptr;
+        stopPresetSync();
+        MIDIManager::getInstance()->sendRequest (CMD_UPDATE_STATE, {}, 0);
+        break;
+    case MSG_PROGRESS_CANCELLED:
+        stopPresetSync();
+        firmwareWindow = nullptr;
+        break;
+    case MSG_TRANSFER_DONE:
+        stopPresetSync();
+        if (auto* window = std::exchange (firmwareWindow, nullptr))
+            window->threadComplete (false);
+        break;
+    case MSG_TRANSFER_ERROR:
+        stopPresetSync();
+        firmwareWindow = nullptr;
+        tell ("Request error!");
+        break;
+    case MSG_TRANSFER_TIMEOUT:
+        stopPresetSync();
+        firmwareWindow = nullptr;
+        tell ("Request timeout!");
+        MIDIManager::getInstance()->requestClose();
+        break;
+    case MSG_DEVICE_NOT_FOUND:
+        stopPresetSync();
+        firmwareWindow = nullptr;
+        tell ("Device not found!");
+        break;
+    default:
+        break;
+    }
+}
+
+//==============================================================================
+// The firmware transfer
+
+void MainComponent::showUpdateButtonInUpdateMode()
+{
+    if (deviceMode == 0)
+        connectedView->getUpdateButton().setVisible (true);
+}
+
+void MainComponent::askUpdateState()
+{
+    MIDIManager::getInstance()->sendRequest (CMD_UPDATE_STATE, {}, 0);
+    if (mainView != nullptr)
+    {
+        mainView->refreshAll();
+        mainView->updateWorkModeCombo();
+    }
+}
+
+void MainComponent::showUpdateScreen()
+{
+    setSize (updateScreenWidth, updateScreenHeight);
+    dismissEveryModal();
+    if (mainView != nullptr)
+        mainView->setVisible (false);
+    connectedView->setVisible (true);
+    disconnectedView->setVisible (false);
+    connectedView->getUpdateButton().setVisible (deviceMode == 0);
+    layoutViews();
+}
+
+void MainComponent::chooseFirmwareAndStart()
+{
+    connectedView->getUpdateButton().setVisible (false);
+    chooseFirmwareFile (
+        [safe = SafePointer<MainComponent> (this)] (const juce::File& file)
+        {
+            if (safe == nullptr)
+                return;
+            if (file == juce::File())
+            {
+                safe->showUpdateButtonInUpdateMode();
+                return;
+            }
+            if (! file.existsAsFile())
+            {
+                safe->connectedView->getUpdateButton().setVisible (true);
+                safe->tell ("Update error!");
+                return;
+            }
+            rememberFirmwareFile (file);
+            safe->startFirmware (file);
+        });
+}
+
+void MainComponent::openFirmwareWindow()
+{
+    if (firmwareWindow == nullptr)
+        firmwareWindow = new ProgressThread (this, "Updating...");
+    if (! firmwareWindow->isThreadRunning())
+        firmwareWindow->launchThread (juce::Thread::Priority::normal);
+}
+
+void MainComponent::startFirmware (const juce::File& file)
+{
+    openFirmwareWindow();
+    if (auto* loader = getFirmwareUpdate())
+    {
+        loader->reset();
+        loader->start (file);
+    }
+    updateIdle = false;
+}
+
+void MainComponent::startPendingFirmware()
+{
+    connectedView->getUpdateButton().setVisible (false);
+    openFirmwareWindow();
+    if (updateIdle)
+        if (auto* loader = getFirmwareUpdate())
+        {
+            loader->reset();
+            loader->start (juce::File (PresetManager::getInstance()->firmwareFilePath));
+        }
+    updateIdle = false;
+}
+
+void MainComponent::closeFirmwareWindow()
+{
+    if (auto* window = std::exchange (firmwareWindow, nullptr))
+        window->threadComplete (true);
+    updateIdle = true;
+}
+
+void MainComponent::endFirmwareTransfer()
+{
+    closeFirmwareWindow();
+    PresetManager::getInstance()->clearPendingFirmware();
+    // Whatever ended it: the loader sends and posts nothing more.
+    if (auto* loader = getFirmwareUpdate())
+        loader->reset();
+}
+
+void MainComponent::reportOwnLoaderError()
+{
+    auto* loader = getFirmwareUpdate();
+    if (loader == nullptr || loader->getLastError().isEmpty())
+        return;
+    DebugLog::getInstance().logInfo ("The firmware update stopped: " + loader->getLastError());
+    tell ("Update error!");
 }
 
 //==============================================================================
@@ -515,16 +989,37 @@ void MainComponent::deviceModeReceived (int mode)
     // Other values are no mode: nothing changes.
     if (mode != 0 && mode != 1)
         return;
-    if (deviceMode == 1 && mode == 1)
+    if (deviceMode == mode)
         return;
     deviceMode = mode;
     if (mode == 1)
+    {
         postCommandMessage (MSG_REQUEST_GLOBAL_STATE);
+        return;
+    }
+    auto* presets = PresetManager::getInstance();
+    if (! presets->firmwareFileChosen)
+    {
+        postCommandMessage (MSG_SHOW_UPDATE_SCREEN);
+    }
+    else if (presets->firmwareFilePath.isEmpty())
+    {
+        postCommandMessage (MSG_ASK_UPDATE_STATE);
+    }
+    else
+    {
+        std::cout << updateWithFileLine << std::endl;
+        postCommandMessage (MSG_START_PENDING_FIRMWARE);
+    }
 }
 
 void MainComponent::updateStateReceived (int pending)
 {
-    juce::ignoreUnused (pending);
+    if (pending == 0 || deviceMode == 1)
+        return;
+    postCommandMessage (PresetManager::getInstance()->firmwareFilePath.isNotEmpty()
+                            ? MSG_START_PENDING_FIRMWARE
+                            : MSG_CHOOSE_FIRMWARE);
 }
 
 void MainComponent::factoryResetProgress (int percent)
@@ -577,6 +1072,7 @@ void MainComponent::showDisconnectedScreen()
 
 void MainComponent::leaveDeviceScreens()
 {
+    ++connectionGeneration;
     showDisconnectedScreen();
     stopWaitingForGlobalState();
     if (mainView != nullptr)
@@ -599,6 +1095,15 @@ void MainComponent::handleDisconnection()
     leaveDeviceScreens();
     // Left to end themselves as cancelled once their modal state is gone, each telling 258.
     syncWindow = nullptr;
+    firmwareWindow = nullptr;
+    // A transfer cut off by the loss sends nothing more; a file waiting for the restart stays.
+    if (! updateIdle)
+    {
+        updateIdle = true;
+        PresetManager::getInstance()->clearPendingFirmware();
+        if (auto* loader = getFirmwareUpdate())
+            loader->reset();
+    }
     stopPresetSync();
     dismissEveryModal();
     // In the link's back-off, which it is in now, this has no effect.

@@ -10,10 +10,12 @@
 #include "device/dispatch/MIDIListener.h"
 #include "device/transfers/FirmwareUpdate.h"
 #include "device/transfers/RequestPreset.h"
+#include "views/ProgressThread.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 /**
@@ -67,7 +69,11 @@ public:
     static bool isGoodGlobalStateReply (const juce::MidiMessage& reply);
     /** Whether the device firmware suits this program; warns and posts 258 when it does not. */
     bool checkSoftwareCompatibility();
-    /** True when the sync may go on (for now the compatibility check only). */
+    /** For a device in normal mode before the sync: offers a newer firmware when the catalogue has
+        one. True when the sync may go on now (the compatibility check passed, no offer shown). While
+        the offer is shown it returns false; every answer that lets the sync go on runs the
+        compatibility check then and starts the sync, and an update that goes ahead restarts the
+        device into its update mode instead. */
     bool checkFirmwareVersion();
 
     // Device events.
@@ -93,12 +99,20 @@ public:
     /** The open sync or factory-reset window, or null. */
     GetPresetsThread* getSyncWindow() const noexcept { return syncWindow; }
     int getDeviceMode() const noexcept { return deviceMode; }
+    /** The open "Updating..." window of a firmware update, or null. */
+    ProgressThread* getFirmwareWindow() const noexcept { return firmwareWindow; }
+    /** False while a firmware transfer runs. */
+    bool isUpdateIdle() const noexcept { return updateIdle; }
     bool hasUpdateCheckReported() const noexcept { return checkReported; }
     bool isWaitingForGlobalState() const noexcept { return globalStateAwaited; }
     /** Requests sent again for the global state now awaited. */
     int getGlobalStateRetries() const noexcept { return globalStateRetries; }
 
     static constexpr int MSG_REQUEST_GLOBAL_STATE = 246;
+    static constexpr int MSG_CHOOSE_FIRMWARE = 247;
+    static constexpr int MSG_ASK_UPDATE_STATE = 263;
+    static constexpr int MSG_SHOW_UPDATE_SCREEN = 264;
+    static constexpr int MSG_START_PENDING_FIRMWARE = 265;
     static constexpr int MSG_SHOW_CONNECTED = 266;
     static constexpr int MSG_FACTORY_RESET_STARTED = 285;
     static constexpr int MSG_FACTORY_RESET_DONE = 286;
@@ -106,6 +120,10 @@ public:
     static constexpr int syncSteps = 285;
     static constexpr int maxGlobalStateRetries = 3;
     static constexpr int globalStateTimeOutMs = RequestPreset::timerPeriodMs;
+    /** The size of the update screen (264). */
+    static constexpr int updateScreenWidth = 1000, updateScreenHeight = 680;
+    /** Written to standard output when the device waits for a pending file. */
+    static constexpr const char* updateWithFileLine = "MSG_CALL_UPDATE_FIRMWARE_WITH_FILE";
     /** Where the main window goes once the editor is usable. */
     static constexpr int mainWindowX = 40, mainWindowY = 44;
 
@@ -114,6 +132,36 @@ private:
     void showDisconnectedScreen();
     void handleSyncCommand (int commandId);
     void handleFirmwareCommand (int commandId);
+    /** 247, 263, 264 and 265; false for other ids. */
+    bool handleUpdateModeCommand (int commandId);
+    void handleRunningUpdateCommand (int commandId);
+    void handleIdleUpdateCommand (int commandId);
+
+    // The firmware update.
+    void offerFirmware (const juce::String& version, const juce::String& fileURL);
+    void offerUpdateNow();
+    void chooseFirmwareFile (std::function<void (const juce::File&)> chosen);
+    void takeOfferedFile (const juce::File& file);
+    void confirmFirmwareUpdate (const juce::File& file, int remaining);
+    void restartIntoUpdateMode (const juce::File& file);
+    /** After an offer's answer: the compatibility check, then the sync when it passes. */
+    void continueSyncAfterOffer();
+    /** True while the connection that showed an offer is still the one open in normal mode. */
+    bool offerStands (juce::uint32 generation) const noexcept;
+    void chooseFirmwareAndStart();
+    void startFirmware (const juce::File& file);
+    void startPendingFirmware();
+    void showUpdateScreen();
+    void askUpdateState();
+    void openFirmwareWindow();
+    /** Ends the open firmware window as cancelled (it tells 258), and no transfer runs any more. */
+    void closeFirmwareWindow();
+    /** Every end of a transfer: the loader stops, the window goes, no file waits. */
+    void endFirmwareTransfer();
+    void showUpdateButtonInUpdateMode();
+    /** A refusal by this program (no handshake settings, ...): logged, and the player is told. */
+    void reportOwnLoaderError();
+    static juce::File firmwareStartLocation();
 
     void sendGlobalStateRequest();
     void openSyncWindow (const juce::String& title);
@@ -156,7 +204,10 @@ private:
     GetPresetsThread* syncWindow = nullptr;
     std::unique_ptr<RequestPreset> syncSequencer;
     juce::Component::SafePointer<FirmwareUpdate> firmwareUpdate;
+    ProgressThread* firmwareWindow = nullptr;
     bool updateIdle = true;
+    /** Moves on whenever the device screens are left: an offer's late answer belongs to a link gone. */
+    juce::uint32 connectionGeneration = 0;
     std::atomic<bool> connectedShown { false };
     std::atomic<int> deviceMode { -1 };
     std::unique_ptr<ConnectedView> connectedView;

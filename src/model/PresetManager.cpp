@@ -418,3 +418,15 @@ juce::String ConstVar::getFirmwareVersion() const
 {
     return formatFirmwareVersion (PresetManager::getInstance()->firmwareVersion);
 }
+
+void PresetManager::setPendingFirmware (const juce::File& file)
+{
+    firmwareFilePath = file.getFullPathName();
+    firmwareFileChosen = true;
+}
+
+void PresetManager::clearPendingFirmware()
+{
+    firmwareFileChosen = false;
+    firmwareFilePath.clear();
+}

@@ -93,6 +93,10 @@ public:
     /** A firmware file chosen on the firmware page, waiting for the device's firmware mode. */
     bool firmwareFileChosen = false;
     juce::String firmwareFilePath;
+    /** The file becomes the one sent once the device waits for firmware. */
+    void setPendingFirmware (const juce::File& file);
+    /** No file waits any more: the flag false, the path empty. */
+    void clearPendingFirmware();
     /** The device's edited word: nonzero when its current preset differs from its stored form. */
     int deviceModified = 0;
 

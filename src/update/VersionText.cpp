@@ -40,6 +40,14 @@ int versionToInt (const juce::String& version)
                        10 * (juce::int64) versionPieceToInt (pieces[1]) + versionPieceToInt (pieces[2]));
 }
 
+int parseVersionNumber (const juce::String& version)
+{
+    const auto pieces = splitString (version, '.');
+    if (pieces.size() != 2)
+        return 0;
+    return clampToInt (10 * (juce::int64) versionPieceToInt (pieces[0]) + versionPieceToInt (pieces[1]));
+}
+
 juce::StringArray splitString (const juce::String& text, juce::juce_wchar separator)
 {
     juce::StringArray pieces;

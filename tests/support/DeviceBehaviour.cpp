@@ -26,6 +26,7 @@ constexpr juce::uint32 cloneClearCode = 0x12001014;
 constexpr juce::uint32 cloneNameCode = 0x12001015;
 constexpr juce::uint32 globalStateCode = 0x13000000;
 constexpr juce::uint32 currentStateCode = 0x13020007;
+constexpr juce::uint32 restartCode = 0x12002000;
 constexpr int moduleOnOffController = 48;
 constexpr int moduleOffValue = 127;
 
@@ -145,6 +146,7 @@ DeviceBehaviour::DeviceBehaviour (EmulatedDevice& device)
                              [this] (EmulatedDevice&, const DeviceFrame& frame) { handleFrame (frame); });
     emulated.setOtherMessageHandler ([this] (EmulatedDevice&, const juce::MidiMessage& message)
                                      { handleOther (message); });
+    emulated.setHandler (restartCode, [this] (EmulatedDevice&, const DeviceFrame&) { restart(); });
 }
 
 DeviceBehaviour::~DeviceBehaviour()
@@ -152,6 +154,62 @@ DeviceBehaviour::~DeviceBehaviour()
     for (auto code : installed)
         emulated.setHandler (code, {});
     emulated.setOtherMessageHandler ({});
+    firmwareLoader = nullptr;
+    emulated.setHandler (restartCode, {});
+}
+
+void DeviceBehaviour::acceptFirmware (const HandshakeSecrets& secrets, int newMajor, int newMinor)
+{
+    makeLoader (secrets);
+    const Lock guard (lock);
+    newFirmwareMajor = newMajor;
+    newFirmwareMinor = newMinor;
+}
+
+void DeviceBehaviour::makeLoader (const HandshakeSecrets& secrets)
+{
+    firmwareLoader = std::make_unique<EmulatedLoader> (emulated, secrets);
+    // The loader takes the restart write and the probe for itself; this device decides by its mode.
+    emulated.setHandler (restartCode, [this] (EmulatedDevice&, const DeviceFrame&) { restart(); });
+    emulated.setProbeReply (waitingForFirmware ? 0 : 1, 0);
+}
+
+void DeviceBehaviour::restart()
+{
+    ++restarts;
+    if (waitingForFirmware)
+    {
+        firmwareLoader->takeRestart();
+        const Lock guard (lock);
+        if (newFirmwareMajor >= 0)
+        {
+            deviceState.globals.firmwareMajor = newFirmwareMajor;
+            deviceState.globals.firmwareMinor = newFirmwareMinor;
+        }
+        waitingForFirmware = false;
+        active = true;
+    }
+    else
+    {
+        waitForFirmware();
+    }
+    offForRestart = true;
+    emulated.unplug();
+}
+
+void DeviceBehaviour::waitForFirmware()
+{
+    if (firmwareLoader == nullptr)
+        makeLoader ({});
+    waitingForFirmware = true;
+    active = false;
+    emulated.setProbeReply (0, 0);
+}
+
+void DeviceBehaviour::comeBack()
+{
+    offForRestart = false;
+    emulated.plug();
 }
 
 DeviceState DeviceBehaviour::snapshot() const
@@ -245,6 +303,12 @@ juce::MidiMessage DeviceBehaviour::nameEntryReply (int index) const
 void DeviceBehaviour::handleFrame (const DeviceFrame& frame)
 {
     ++messagesSeen;
+    if (waitingForFirmware && frame.command == updateStateCode)
+    {
+        const Lock guard (lock);
+        outbox.sendPlanned (DeviceMessages::updateState (deviceState.updatePending));
+        return;
+    }
     if (! active)
         return;
     const Lock guard (lock);

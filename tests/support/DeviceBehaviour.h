@@ -4,11 +4,13 @@
 #include "support/DeviceOutbox.h"
 #include "support/DeviceState.h"
 #include "support/EmulatedDevice.h"
+#include "support/EmulatedLoader.h"
 #include "support/FaultPlan.h"
 #include "support/PresetTransferResponder.h"
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 /** The emulated device in its normal mode, as a whole device.
@@ -23,6 +25,12 @@
     also reports a checksum of its own for what it stored. Its notices change its state and tell the editor,
    as the device does when the player works its controls. Every message it sends passes its FaultPlan; held
    ("late") messages wait until releaseHeld. Replies wait in the device's queue until the test pumps them.
+
+    A restart write (CMD_RESTART) in normal mode takes the device off the ports, as its restart
+    does; when it comes back (comeBack) it waits for firmware: its probe says update mode, the
+    loader (EmulatedLoader) answers and the update-state request is answered, nothing else. The
+    loader's restart after the handshake takes it off again, and it comes back normal at the version
+    acceptFirmware gave, which its global state then reports.
 
     The probe stays with EmulatedDevice (setProbeReply, setSilent).
 */
@@ -102,6 +110,21 @@ public:
     void reportFactoryReset (int percent);
     void sendNotice (int value);
 
+    // Firmware.
+    /** The loader's table and key, and the version a finished update brings. */
+    void acceptFirmware (const HandshakeSecrets& secrets, int newMajor, int newMinor);
+    /** The loader of the update mode; null until acceptFirmware or the first restart made it. */
+    EmulatedLoader* loader() noexcept { return firmwareLoader.get(); }
+    bool isWaitingForFirmware() const noexcept { return waitingForFirmware; }
+    /** From now on the device waits for firmware, as after a restart (its loader made when missing). */
+    void waitForFirmware();
+    /** Off the ports since a restart, until comeBack. */
+    bool isOffForRestart() const noexcept { return offForRestart; }
+    /** Plugs the device in again after a restart. */
+    void comeBack();
+    /** Restarts in normal mode (into the update mode) and in the update mode (into the new firmware). */
+    int getRestarts() const noexcept { return restarts; }
+
     /** Messages from the editor that reached this behaviour (all but the probe). */
     int getMessagesSeen() const noexcept { return messagesSeen; }
 
@@ -120,6 +143,8 @@ private:
     void applySelect (int bank, int slot);
     void notify (const juce::MidiMessage& message);
     void applyAndNotify (const juce::MidiMessage& message);
+    void makeLoader (const HandshakeSecrets& secrets);
+    void restart();
 
     EmulatedDevice& emulated;
     FaultPlan plan;
@@ -130,4 +155,9 @@ private:
     std::vector<juce::uint32> installed;
     std::atomic<int> messagesSeen { 0 };
     std::atomic<bool> active { true };
+    std::unique_ptr<EmulatedLoader> firmwareLoader;
+    int newFirmwareMajor = -1, newFirmwareMinor = -1;
+    std::atomic<bool> waitingForFirmware { false };
+    std::atomic<bool> offForRestart { false };
+    std::atomic<int> restarts { 0 };
 };

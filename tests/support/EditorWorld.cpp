@@ -21,6 +21,8 @@ void RecordingMainComponent::handleCommandMessage (int commandId)
 {
     commands.push_back (commandId);
     MainComponent::handleCommandMessage (commandId);
+    if (afterCommand)
+        afterCommand (commandId);
 }
 
 int RecordingMainComponent::count (int commandId) const
@@ -165,6 +167,15 @@ void EditorWorld::unplugUntilSearching()
     tick();
     MessageLoop::dispatchPending();
     tickUntilSearching();
+}
+
+void EditorWorld::letDeviceComeBack()
+{
+    tickUntilSearching();
+    behaviour->comeBack();
+    tick();
+    MessageLoop::dispatchPending();
+    pump();
 }
 
 void EditorWorld::tickUntilSearching()

@@ -23,6 +23,8 @@ public:
     int count (int commandId) const;
 
     std::vector<int> commands;
+    /** Called with each id once the component has handled it. */
+    std::function<void (int commandId)> afterCommand;
 };
 
 /**
@@ -77,6 +79,9 @@ public:
     void connectAndSync();
     /** Unplugs the device and ticks until the link searches again. */
     void unplugUntilSearching();
+    /** After a restart took the device off its ports: ticks until the link has let it go and
+        searches again, brings the device back, and pumps the probe and what follows. */
+    void letDeviceComeBack();
     /** Ticks until the link's back-off has run out and it searches again (at most 40 ticks). */
     void tickUntilSearching();
     /** Runs the message loop until every progress window has ended (cancelled ones end at the

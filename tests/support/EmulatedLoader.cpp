@@ -67,14 +67,16 @@ EmulatedLoader::EmulatedLoader (EmulatedDevice& d, const HandshakeSecrets& s)
     device.setLoaderHandler ([this] (EmulatedDevice&, const juce::MidiMessage& message)
                              { receive (message); });
     device.setHandler ((juce::uint32) CMD_RESTART,
-                       [this] (EmulatedDevice& target, const DeviceFrame&)
-                       {
-                           {
-                               const std::lock_guard<std::mutex> guard (lock);
-                               restarted = true;
-                           }
-                           target.setProbeReply (1, 0);
-                       });
+                       [this] (EmulatedDevice&, const DeviceFrame&) { takeRestart(); });
+}
+
+void EmulatedLoader::takeRestart()
+{
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        restarted = true;
+    }
+    device.setProbeReply (1, 0);
 }
 
 EmulatedLoader::~EmulatedLoader()

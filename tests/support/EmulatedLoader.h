@@ -70,6 +70,11 @@ public:
     /** Queues the held late replies on the device; returns how many. */
     int releaseLateReplies();
 
+    /** The restart write after the handshake: the loader is done and the device's probe says normal
+        mode again. Its handler of the restart write calls it; a whole device that handles the write
+        itself calls it too. */
+    void takeRestart();
+
     int count (Step step) const;
     /** True when the packets the loader was sent, leaving out those a behaviour made it refuse, ignore
         or garble, are exactly packets 0, 1, ... of every announced section in turn, each once, and every

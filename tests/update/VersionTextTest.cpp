@@ -128,3 +128,20 @@ TEST (VersionText, SplittingKeepsEveryEmptyPieceButGivesNoneForAnEmptyText)
             << "'" << c.text << "'";
     }
 }
+
+TEST (VersionText, FirmwareNumbersAreTwoPiecesWeightedTenOne)
+{
+    struct Case
+    {
+        const char* text;
+        int value;
+    };
+    const Case cases[] = {
+        { "1.4", 14 },   { "1.3", 13 },  { "2.0", 20 },  { "0.9", 9 },
+        { "1.12", 22 },  { "1.2.1", 0 }, { "14", 0 },    { "", 0 },
+        { "1.", 10 },    { ".4", 4 },    { "1..4", 0 },  { "v1.4", 4 },
+        { " 1.4x", 14 }, { "a.b", 0 },   { "-1.4", -6 }, { "99999999999.0", largest },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (parseVersionNumber (c.text), c.value) << "'" << c.text << "'";
+}
