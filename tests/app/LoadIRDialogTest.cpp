@@ -4,7 +4,6 @@
 // in the catalogue and the current preset; the window going away under its progress bar.
 #include "app/LoadIRWindow.h"
 #include "app/MainView.h"
-#include "controls/DesktopModalSeam.h"
 #include "device/link/LinkMachine.h"
 #include "foundation/ConstVar.h"
 #include "foundation/ModuleIndex.h"
@@ -13,12 +12,10 @@
 #include "import/SelectIRFile.h"
 #include "model/DataManager.h"
 #include "model/PresetManager.h"
-#include "support/EditorWorld.h"
+#include "support/ImportDialogWorld.h"
 #include "support/ModalSteps.h"
 #include "support/ProgressWindowProbe.h"
-#include "support/RecordingModalSeam.h"
 #include "support/ScreenCase.h"
-#include "support/TestPaths.h"
 #include "views/ProgressThread.h"
 
 #include <gtest/gtest.h>
@@ -75,26 +72,6 @@ struct PaintCounter : juce::Component
     int paints = 0;
 };
 
-/** Boxes recorded as the recording seam does; menus the desktop's own, for the player to click. */
-class DesktopMenus : public RecordingModalSeam
-{
-public:
-    void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
-                   MenuChoice choice) override
-    {
-        desktop.showMenu (menu, options, std::move (choice));
-    }
-
-    void dismissAll() override
-    {
-        desktop.dismissAll();
-        RecordingModalSeam::dismissAll();
-    }
-
-private:
-    DesktopModalSeam desktop;
-};
-
 TEST (SelectIRFileRules, SlotButtonTakesOnlyADeviceSlotFromTheCabCode)
 {
     const struct
@@ -121,15 +98,13 @@ TEST (SelectIRFileRules, FileNameMayHoldOnlyCharactersUpTo0x7F)
 }
 
 /** The editor in its window against the emulated device, with what the player does in the dialog. */
-class DialogWorld
+class DialogWorld : public ImportDialogWorld
 {
 public:
     explicit DialogWorld (EditorWorld::Options options)
-        : editor (options)
+        : ImportDialogWorld (options, "ir-dialog")
     {
     }
-
-    ~DialogWorld() { folder.deleteRecursively(); }
 
     /** The whole sync, which asks the device about its IR slots with the packets' command. */
     void connect()
@@ -141,9 +116,6 @@ public:
     /** IR packets the device received since the sync. */
     int packetsReceived() const { return editor.received (irData) - framesBefore; }
 
-    MainView& view() { return *editor.main().getMainView(); }
-    InputDriver& player() { return editor.player; }
-    PresetModel& preset() { return *PresetManager::getInstance()->getCurrentPreset(); }
     AlgorithmModel* entryOf (int code)
     {
         return DataManager::getInstance()->findAlgorithmByCode (SharedKeys::CAB, code);
@@ -162,37 +134,9 @@ public:
         return irWindow != nullptr ? dynamic_cast<SelectIRFile*> (irWindow->getContentComponent()) : nullptr;
     }
 
-    /** The device's replies and the editor's messages until `done`, or false once the time is up. */
-    bool exchangeUntil (const std::function<bool()>& done, int timeoutMs = 20000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! done())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-            editor.pump();
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-        return true;
-    }
-
-    /** Long enough for several polls of the progress window's thread and two of its refreshes. */
-    void letItRefresh()
-    {
-        const auto until = juce::Time::getMillisecondCounter() + 250;
-        exchangeUntil ([until] { return juce::Time::getMillisecondCounter() >= until; });
-    }
-
-    /** Types a path into the file box the player's way: click, select all, type, Return. */
     void typePath (SelectIRFile& dialog, const juce::File& file)
     {
-        auto* combo = dialog.getFileBox().getChildComponent (0);
-        ASSERT_NE (combo, nullptr);
-        player().click (*combo);
-        player().pressKey ('a', juce::ModifierKeys::ctrlModifier);
-        player().type (file.getFullPathName());
-        player().pressKey (juce::KeyPress::returnKey);
-        player().settle();
+        ImportDialogWorld::typePath (dialog.getFileBox(), file);
     }
 
     /** A file dropped on the file box where the player lets go of it: the desktop hands the drop
@@ -212,18 +156,9 @@ public:
         return taken;
     }
 
-    /** The slot chosen in the slot button's real menu, by clicking its item. */
     void pickSlot (SelectIRFile& dialog, int slot)
     {
-        player().click (dialog.getSlotButton());
-        ASSERT_NE (player().openMenu(), nullptr);
-        juce::StringArray everySlot;
-        for (int item = 1; item <= SelectIRFile::menuSlotCount; ++item)
-            everySlot.add (juce::String (item));
-        EXPECT_EQ (player().menuItemTexts(), everySlot);
-        EXPECT_TRUE (player().clickMenuItem (juce::String (slot)));
-        EXPECT_EQ (player().openMenu(), nullptr);
-        EXPECT_EQ (dialog.getSlotButton().getButtonText(), juce::String (slot));
+        ImportDialogWorld::pickSlot (dialog.getSlotButton(), slot, SelectIRFile::menuSlotCount);
     }
 
     /** Chooses the file and presses Load. */
@@ -249,15 +184,6 @@ public:
         };
     }
 
-    /** The player's Cancel in the progress window, and the window gone at its next refresh. */
-    void cancelProgress()
-    {
-        auto* cancel = InputDriver::findInModal (TRANS ("Cancel"));
-        ASSERT_NE (cancel, nullptr);
-        player().click (*cancel);
-        EXPECT_TRUE (exchangeUntil ([] { return ProgressThread::getLiveCount() == 0; }));
-    }
-
     /** Timer 6 runs out once, and what follows it. */
     void expire (SelectIRFile& dialog)
     {
@@ -265,23 +191,6 @@ public:
         editor.pump();
     }
 
-    static void close (juce::Component* window)
-    {
-        if (auto* irWindow = dynamic_cast<juce::DocumentWindow*> (window))
-            irWindow->closeButtonPressed();
-    }
-
-    bool told (const juce::String& text) const
-    {
-        for (const auto& notice : boxes.notices)
-            if (notice.message == text)
-                return true;
-        return false;
-    }
-
-    juce::File folder = TestPaths::makeScratchFolder ("ir-dialog");
-    EditorWorld editor;
-    DesktopMenus boxes;
     int framesBefore = 0;
 };
 
