@@ -217,8 +217,14 @@ void SelectIRFile::load()
     engine.reset();
     cancelled = false;
 
-    progress = new ProgressThread (this, "Updating...");
-    progress->launchThread();
+    auto* window = new ProgressThread (this, "Updating...");
+    progress = window;
+    window->onComplete = [self = SafePointer<SelectIRFile> (this), window]
+    {
+        if (self != nullptr && self->progress == window)
+            self->progress = nullptr;
+    };
+    window->launchThread();
     readInBackground (file, slot);
 }
 
@@ -293,12 +299,17 @@ void SelectIRFile::handleCommandMessage (int id)
         showCount();
         break;
     case MSG_PROGRESS_CANCELLED:
-        cancelled = true;
-        engine.reset();
-        readingGeneration = 0;
-        [[fallthrough]];
     case MSG_PROGRESS_DONE:
-        progress = nullptr;
+        // A window's own end has cleared the pointer already: one still set is a newer Load's,
+        // and this message comes from the window before it.
+        if (progress != nullptr)
+            break;
+        if (id == MSG_PROGRESS_CANCELLED)
+        {
+            cancelled = true;
+            engine.reset();
+            readingGeneration = 0;
+        }
         loadButton.setVisible (true);
         break;
     case MSG_TRANSFER_DONE:

@@ -430,12 +430,17 @@ void SelectSCFile::handleCommandMessage (int id)
     case MSG_PROGRESS:
         break; // the engine sent the packet; the bar stays at 99 % with no count
     case MSG_PROGRESS_CANCELLED:
-        cancelFlag->store (true);
-        cancelled = true;
-        engine.reset();
-        [[fallthrough]];
     case MSG_PROGRESS_DONE:
-        progress = nullptr;
+        // A window's own end has cleared the pointer already: one still set is a newer Load's,
+        // and this message comes from the window before it.
+        if (progress != nullptr)
+            break;
+        if (id == MSG_PROGRESS_CANCELLED)
+        {
+            cancelFlag->store (true);
+            cancelled = true;
+            engine.reset();
+        }
         loadButton.setVisible (true);
         break;
     case MSG_TRANSFER_DONE:

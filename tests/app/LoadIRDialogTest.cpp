@@ -453,6 +453,57 @@ TEST_F (LoadIRDialog, ADroppedTextFileNeverShowsLoadAndLoadingItIsRefused)
     EXPECT_EQ (boxes.notices.size(), 1u);
 }
 
+TEST_F (LoadIRDialog, AnOldProgressWindowsEndLeavesTheNextLoadsUploadAlone)
+{
+    const auto text = folder.getChildFile ("notes.txt");
+    ASSERT_TRUE (text.replaceWithText ("notes"));
+    const auto wav = wavFile ("Plate.wav");
+    editor.device().faults().add (irData, DeviceFault::silent, FaultPlan::always, 0);
+
+    bool oldWindowAlive = false;
+    ModalSteps steps;
+    steps.then (
+        [&] (juce::Component& window)
+        {
+            auto* dialog = dialogIn (window);
+            ASSERT_NE (dialog, nullptr);
+            dialog->getEngine().setTimeOutPeriod (testTimeOutMs);
+            typePath (*dialog, wav);
+            ASSERT_TRUE (exchangeUntil ([&] { return dialog->getLoadButton().isVisible(); }));
+            ASSERT_TRUE (drop (*dialog, text));
+            player().click (dialog->getLoadButton());
+            ASSERT_TRUE (exchangeUntil ([&] { return told (TRANS ("Wrong Wav file!")); }));
+            oldWindowAlive = ProgressThread::getLiveCount() == 1;
+            if (! oldWindowAlive)
+            {
+                close (&window);
+                return;
+            }
+
+            // Load again while the refused file's window is still on its way out (and still modal:
+            // the file is set as a drop would set it).
+            dialog->getFileBox().setCurrentFile (wav, false, juce::dontSendNotification);
+            dialog->buttonClicked (&dialog->getLoadButton());
+            auto* second = dialog->getProgress();
+            ASSERT_NE (second, nullptr);
+            ASSERT_TRUE (exchangeUntil ([] { return ProgressThread::getLiveCount() == 1; }))
+                << "the old window goes";
+            ASSERT_TRUE (exchangeUntil ([&] { return packetsReceived() == 1; })) << "the upload started";
+            EXPECT_EQ (dialog->getProgress(), second) << "the upload keeps its window";
+            EXPECT_FALSE (dialog->getLoadButton().isVisible()) << "Load stays hidden while it runs";
+            EXPECT_TRUE (dialog->getEngine().isRunning());
+
+            cancelProgress();
+            EXPECT_TRUE (dialog->getLoadButton().isVisible());
+            close (&window);
+        });
+    view().showLoadIRWindow();
+    EXPECT_TRUE (steps.allRan());
+    if (! oldWindowAlive)
+        GTEST_SKIP() << "the refused file's window ended before Load could be pressed again";
+    EXPECT_EQ (boxes.notices.size(), 1u);
+}
+
 /** The editor's window with no device: the link searches. */
 class LoadIRDialogWithoutDevice : public LoadIRDialog
 {

@@ -744,6 +744,65 @@ TEST_F (LoadSCDialog, AConversionThatMakesNoUsableRecordIsAWrongNamFileAndSendsN
     EXPECT_EQ (uploadsCompleted(), 0);
 }
 
+TEST_F (LoadSCDialog, AnOldProgressWindowsEndLeavesTheNextLoadsRunAlone)
+{
+    // The first run fails at once; the second waits for its Cancel.
+    auto runs = std::make_shared<std::atomic<int>> (0);
+    ConverterStandIn standIn (
+        [runs] (const juce::String&, const juce::String&, const juce::String&, Bytes&,
+                CaptureRunner::Progress progress, const CancelFlag* cancel)
+        {
+            if (++*runs == 1)
+                return false;
+            progress (30, 100);
+            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) standInWaitMs;
+            while (! cancel->load() && juce::Time::getMillisecondCounter() < end)
+                juce::Thread::sleep (2);
+            return false;
+        });
+    const auto file = captureFile ("Quick Retry.nam");
+
+    bool oldWindowAlive = false;
+    ModalSteps steps (conversionTimeOutMs);
+    steps.then (
+        [&] (juce::Component& window)
+        {
+            auto* dialog = dialogIn (window);
+            ASSERT_NE (dialog, nullptr);
+            load (*dialog, file);
+            ASSERT_TRUE (exchangeUntil ([&] { return told (TRANS ("Wrong nam file!")); }));
+            ASSERT_TRUE (dialog->getLoadButton().isVisible());
+            oldWindowAlive = ProgressThread::getLiveCount() == 1;
+            if (! oldWindowAlive)
+            {
+                close (&window);
+                return;
+            }
+
+            // Load again while the failed run's window is still on its way out.
+            dialog->buttonClicked (&dialog->getLoadButton());
+            auto* second = dialog->getProgress();
+            ASSERT_NE (second, nullptr);
+            ASSERT_TRUE (exchangeUntil ([] { return ProgressThread::getLiveCount() == 1; }))
+                << "the old window goes";
+            EXPECT_EQ (dialog->getProgress(), second) << "the new run keeps its window";
+            EXPECT_FALSE (dialog->getLoadButton().isVisible()) << "Load stays hidden while it runs";
+            EXPECT_FALSE (dialog->isCancelled());
+
+            cancelProgress();
+            EXPECT_TRUE (conversionsEnd());
+            EXPECT_TRUE (dialog->getLoadButton().isVisible());
+            close (&window);
+        });
+    view().showLoadCloneWindow();
+    EXPECT_TRUE (steps.allRan());
+    if (! oldWindowAlive)
+        GTEST_SKIP() << "the failed run's window ended before Load could be pressed again";
+    EXPECT_EQ (runs->load(), 2);
+    EXPECT_EQ (boxes.notices.size(), 1u);
+    EXPECT_EQ (packetsReceived(), 0);
+}
+
 TEST_F (LoadSCDialog, FileChecksComeBeforeAnyConversion)
 {
     auto runs = std::make_shared<std::atomic<int>> (0);
