@@ -8,6 +8,7 @@
 #include "foundation/SharedKeys.h"
 #include "import/IRFileName.h"
 #include "import/IRWavReader.h"
+#include "import/ImportDialogTools.h"
 #include "model/DataManager.h"
 #include "model/PresetManager.h"
 #include "model/PresetModel.h"
@@ -17,7 +18,6 @@ namespace
 {
 constexpr juce::uint32 loadTextColour = 0xffffffff;
 constexpr juce::uint32 promptColour = 0xff999999;
-constexpr int slotMenuItemHeight = 15;
 
 int scaled (float s, double length)
 {
@@ -63,11 +63,7 @@ SelectIRFile::SelectIRFile()
     if (auto* dispatcher = MIDIMSGProcess::getInstance())
         dispatcher->addListener (this);
 
-    auto folder = storedFolder();
-    if (folder.isEmpty() || ! juce::File::isAbsolutePath (folder) || ! juce::File (folder).exists())
-        folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getFullPathName();
-    fileBox.setRecentlyUsedFilenames ({ folder });
-    storeFolder (folder);
+    fileBox.setRecentlyUsedFilenames ({ ImportDialogTools::startFolder (folderKey) });
 
     slotButton.setLookAndFeel (&slotLook);
     slotButton.setButtonText (slotTextFor (currentCabCode()));
@@ -85,7 +81,7 @@ SelectIRFile::~SelectIRFile()
     dropProgress();
     readingGeneration = 0;
     reader.removeAllJobs (true, -1);
-    closeSlotMenu();
+    ImportDialogTools::closeSlotMenu (*this, { &promptLabel, &slotButton, &loadButton, &fileBox });
     loadButton.setLookAndFeel (nullptr);
     fileBox.setLookAndFeel (nullptr);
     slotButton.setLookAndFeel (nullptr);
@@ -111,24 +107,6 @@ bool SelectIRFile::hasPlainFileName (const juce::String& path)
     return true;
 }
 
-juce::String SelectIRFile::storedFolder()
-{
-    auto settings = openSettings();
-    if (auto* store = settings->getUserSettings())
-        return store->getValue (folderKey);
-    return {};
-}
-
-void SelectIRFile::storeFolder (const juce::String& path)
-{
-    auto settings = openSettings();
-    if (auto* store = settings->getUserSettings())
-    {
-        store->setValue (folderKey, path);
-        store->saveIfNeeded();
-    }
-}
-
 void SelectIRFile::deviceDisconnected()
 {
     // The dispatcher may call from the link's thread; the box is the message thread's.
@@ -146,11 +124,11 @@ void SelectIRFile::filenameComponentChanged (juce::FilenameComponent*)
     const auto path = file.getFullPathName();
     if (path.isEmpty() || ! file.exists())
     {
-        tell (IRWavReader::refusalMessage());
+        ImportDialogTools::tell (IRWavReader::refusalMessage());
         return;
     }
     fileBox.setRecentlyUsedFilenames ({ path });
-    storeFolder (path);
+    ImportDialogTools::remember (folderKey, path);
     if (IRFileName::hasWavExtension (path))
         loadButton.setVisible (true);
 }
@@ -158,42 +136,9 @@ void SelectIRFile::filenameComponentChanged (juce::FilenameComponent*)
 void SelectIRFile::buttonClicked (juce::Button* button)
 {
     if (button == &slotButton)
-        chooseSlot();
+        ImportDialogTools::showSlotMenu (*this, slotButton, menuSlotCount, menuLook);
     else if (button == &loadButton)
         load();
-}
-
-void SelectIRFile::chooseSlot()
-{
-    juce::PopupMenu menu;
-    for (int slot = 1; slot <= menuSlotCount; ++slot)
-        menu.addItem (slot, juce::String (slot));
-    menu.setLookAndFeel (&menuLook);
-    const auto options =
-        juce::PopupMenu::Options()
-            .withParentComponent (this)
-            .withTargetComponent (&slotButton)
-            .withMaximumNumColumns (1)
-            .withStandardItemHeight (scaled (ConstVar::getInstance()->getUiScale(), slotMenuItemHeight));
-    ModalSeam::current().showMenu (menu, options,
-                                   [self = SafePointer<SelectIRFile> (this)] (int itemId)
-                                   {
-                                       if (self != nullptr && itemId > 0)
-                                           self->slotButton.setButtonText (juce::String (itemId));
-                                   });
-}
-
-void SelectIRFile::closeSlotMenu()
-{
-    // The menu is drawn inside the dialog in the dialog's menu look: it must not outlive either.
-    for (auto* child : getChildren())
-    {
-        if (child == &promptLabel || child == &slotButton || child == &loadButton || child == &fileBox)
-            continue;
-        child->setLookAndFeel (nullptr);
-        child->setVisible (false);
-        child->exitModalState (0);
-    }
 }
 
 void SelectIRFile::load()
@@ -203,13 +148,14 @@ void SelectIRFile::load()
     const auto file = fileBox.getCurrentFile();
     if (file.getFullPathName().isEmpty() || ! file.exists())
     {
-        tell (TRANS ("Wrong file path"));
+        ImportDialogTools::tell (TRANS ("Wrong file path"));
         return;
     }
     if (! hasPlainFileName (file.getFullPathName()))
     {
-        tell (TRANS ("Input contains illegal characters, Please enter a maximum of 16 English letters, 0-9 "
-                     "digits or symbols"));
+        ImportDialogTools::tell (
+            TRANS ("Input contains illegal characters, Please enter a maximum of 16 English letters, 0-9 "
+                   "digits or symbols"));
         return;
     }
 
@@ -292,7 +238,7 @@ void SelectIRFile::handleCommandMessage (int id)
     case MSG_FILE_REFUSED:
         closeProgress();
         loadButton.setVisible (true);
-        tell (IRWavReader::refusalMessage());
+        ImportDialogTools::tell (IRWavReader::refusalMessage());
         break;
     case MSG_PROGRESS:
         // The window's count mode writes the status line ("12/295").
@@ -316,7 +262,7 @@ void SelectIRFile::handleCommandMessage (int id)
     {
         closeProgress();
         loadButton.setVisible (true);
-        tell (TRANS ("Load success!"));
+        ImportDialogTools::tell (TRANS ("Load success!"));
         updateCatalogue();
         // Last, through a copy: the callback may delete this dialog.
         if (auto loaded = onLoaded)
@@ -327,13 +273,13 @@ void SelectIRFile::handleCommandMessage (int id)
         closeProgress();
         loadButton.setVisible (true);
         if (! cancelled)
-            tell (TRANS ("Update error!"));
+            ImportDialogTools::tell (TRANS ("Update error!"));
         cancelled = false;
         break;
     case MSG_DEVICE_NOT_FOUND:
         closeProgress();
         loadButton.setVisible (true);
-        tell (TRANS ("Device not found!"));
+        ImportDialogTools::tell (TRANS ("Device not found!"));
         break;
     default:
         juce::Component::handleCommandMessage (id);
@@ -352,15 +298,6 @@ void SelectIRFile::updateCatalogue()
         PresetManager::getInstance()->commitPreset (*preset);
     entry->name = engine.getName().substring (0, LoadIRFile::nameLength);
     entry->irChecksum = engine.getChecksum();
-}
-
-void SelectIRFile::tell (const juce::String& text)
-{
-    ModalSeam::Notice notice;
-    notice.message = text;
-    notice.button = TRANS ("OK");
-    // Not attached to the dialog: a success deletes it while the box still shows.
-    ModalSeam::current().tell (notice);
 }
 
 void SelectIRFile::resized()

@@ -68,10 +68,6 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
-    static juce::String storedFolder();
-    static void storeFolder (const juce::String& path);
-    void chooseSlot();
-    void closeSlotMenu();
     void load();
     void readInBackground (const juce::File& file, int slot);
     void readFinished (int generation, const juce::File& file, int slot, std::optional<Bytes> sampleArea);
@@ -80,7 +76,6 @@ private:
     /** Closes the progress window at once, telling nobody. */
     void dropProgress();
     void updateCatalogue();
-    void tell (const juce::String& text);
 
     NoBordsLookAndFeel menuLook;
     TextButtonLook slotLook;

@@ -8,6 +8,7 @@
 #include "foundation/Resources.h"
 #include "foundation/SharedKeys.h"
 #include "import/IRFileName.h"
+#include "import/ImportDialogTools.h"
 #include "import/SelectIRFile.h"
 #include "import/capture/CloDataRecord.h"
 #include "import/capture/CloneUploadForm.h"
@@ -23,7 +24,6 @@ namespace
 constexpr juce::uint32 loadTextColour = 0xffc5cef8;
 constexpr juce::uint32 labelColour = 0xff999999;
 constexpr juce::uint32 edgeColour = 0xff3c4a95;
-constexpr int slotMenuItemHeight = 15;
 constexpr float runShare = 0.99f;
 
 int scaled (float s, double length)
@@ -132,11 +132,7 @@ SelectSCFile::SelectSCFile()
     if (auto* dispatcher = MIDIMSGProcess::getInstance())
         dispatcher->addListener (this);
 
-    auto folder = storedFolder();
-    if (folder.isEmpty() || ! juce::File::isAbsolutePath (folder) || ! juce::File (folder).exists())
-        folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getFullPathName();
-    fileBox.setRecentlyUsedFilenames ({ folder });
-    storeFolder (folder);
+    fileBox.setRecentlyUsedFilenames ({ ImportDialogTools::startFolder (folderKey) });
 
     slotButton.setLookAndFeel (&slotLook);
     slotButton.setButtonText (slotTextFor (currentAmpCode()));
@@ -153,7 +149,8 @@ SelectSCFile::~SelectSCFile()
     fileBox.removeListener (this);
     // The tool window goes with the device: no bar may stay behind it.
     dropProgress();
-    closeSlotMenu();
+    ImportDialogTools::closeSlotMenu (*this,
+                                      { &promptLabel, &noteLabel, &slotButton, &loadButton, &fileBox });
     loadButton.setLookAndFeel (nullptr);
     fileBox.setLookAndFeel (nullptr);
     slotButton.setLookAndFeel (nullptr);
@@ -183,24 +180,6 @@ void SelectSCFile::useConverter (Converter converter)
     replacementConverter = std::move (converter);
 }
 
-juce::String SelectSCFile::storedFolder()
-{
-    auto settings = openSettings();
-    if (auto* store = settings->getUserSettings())
-        return store->getValue (folderKey);
-    return {};
-}
-
-void SelectSCFile::storeFolder (const juce::String& path)
-{
-    auto settings = openSettings();
-    if (auto* store = settings->getUserSettings())
-    {
-        store->setValue (folderKey, path);
-        store->saveIfNeeded();
-    }
-}
-
 void SelectSCFile::deviceDisconnected()
 {
     // The dispatcher may call from the link's thread; the flag and the box are the message thread's.
@@ -222,11 +201,11 @@ void SelectSCFile::filenameComponentChanged (juce::FilenameComponent*)
     const auto path = file.getFullPathName();
     if (path.isEmpty() || ! file.exists())
     {
-        tell (TRANS ("Wrong nam file!"));
+        ImportDialogTools::tell (TRANS ("Wrong nam file!"));
         return;
     }
     fileBox.setRecentlyUsedFilenames ({ path });
-    storeFolder (path);
+    ImportDialogTools::remember (folderKey, path);
     if (path.endsWith (".nam"))
         loadButton.setVisible (true);
 }
@@ -234,43 +213,9 @@ void SelectSCFile::filenameComponentChanged (juce::FilenameComponent*)
 void SelectSCFile::buttonClicked (juce::Button* button)
 {
     if (button == &slotButton)
-        chooseSlot();
+        ImportDialogTools::showSlotMenu (*this, slotButton, LoadSCFile::slotCount, menuLook);
     else if (button == &loadButton)
         load();
-}
-
-void SelectSCFile::chooseSlot()
-{
-    juce::PopupMenu menu;
-    for (int slot = 1; slot <= LoadSCFile::slotCount; ++slot)
-        menu.addItem (slot, juce::String (slot));
-    menu.setLookAndFeel (&menuLook);
-    const auto options =
-        juce::PopupMenu::Options()
-            .withParentComponent (this)
-            .withTargetComponent (&slotButton)
-            .withMaximumNumColumns (1)
-            .withStandardItemHeight (scaled (ConstVar::getInstance()->getUiScale(), slotMenuItemHeight));
-    ModalSeam::current().showMenu (menu, options,
-                                   [self = SafePointer<SelectSCFile> (this)] (int itemId)
-                                   {
-                                       if (self != nullptr && itemId > 0)
-                                           self->slotButton.setButtonText (juce::String (itemId));
-                                   });
-}
-
-void SelectSCFile::closeSlotMenu()
-{
-    // The menu is drawn inside the dialog in the dialog's menu look: it must not outlive either.
-    for (auto* child : getChildren())
-    {
-        if (child == &promptLabel || child == &noteLabel || child == &slotButton || child == &loadButton ||
-            child == &fileBox)
-            continue;
-        child->setLookAndFeel (nullptr);
-        child->setVisible (false);
-        child->exitModalState (0);
-    }
 }
 
 void SelectSCFile::load()
@@ -280,14 +225,15 @@ void SelectSCFile::load()
     const auto file = fileBox.getCurrentFile();
     if (file.getFullPathName().isEmpty() || ! file.exists())
     {
-        tell (TRANS ("Wrong file path"));
+        ImportDialogTools::tell (TRANS ("Wrong file path"));
         loadButton.setVisible (true);
         return;
     }
     if (! SelectIRFile::hasPlainFileName (file.getFullPathName()))
     {
-        tell (TRANS ("Input contains illegal characters, Please enter a maximum of 16 English letters, 0-9 "
-                     "digits or symbols"));
+        ImportDialogTools::tell (
+            TRANS ("Input contains illegal characters, Please enter a maximum of 16 English letters, 0-9 "
+                   "digits or symbols"));
         loadButton.setVisible (true);
         return;
     }
@@ -447,7 +393,7 @@ void SelectSCFile::handleCommandMessage (int id)
     {
         closeProgress();
         loadButton.setVisible (true);
-        tell (TRANS ("Load success!"));
+        ImportDialogTools::tell (TRANS ("Load success!"));
         updateCatalogue();
         // Last, through a copy: the callback may delete this dialog.
         if (auto loaded = onLoaded)
@@ -458,13 +404,13 @@ void SelectSCFile::handleCommandMessage (int id)
         closeProgress();
         loadButton.setVisible (true);
         if (! cancelled)
-            tell (TRANS ("Update error!"));
+            ImportDialogTools::tell (TRANS ("Update error!"));
         cancelled = false;
         break;
     case MSG_DEVICE_NOT_FOUND:
         closeProgress();
         loadButton.setVisible (true);
-        tell (TRANS ("Device not found!"));
+        ImportDialogTools::tell (TRANS ("Device not found!"));
         break;
     default:
         juce::Component::handleCommandMessage (id);
@@ -482,15 +428,6 @@ void SelectSCFile::updateCatalogue()
         PresetManager::getInstance()->commitPreset (*preset);
     entry->name = engine.getName().substring (0, LoadSCFile::nameLength);
     entry->irChecksum = engine.getChecksum();
-}
-
-void SelectSCFile::tell (const juce::String& text)
-{
-    ModalSeam::Notice notice;
-    notice.message = text;
-    notice.button = TRANS ("OK");
-    // Not attached to the dialog: a success deletes it while the box still shows.
-    ModalSeam::current().tell (notice);
 }
 
 void SelectSCFile::resized()

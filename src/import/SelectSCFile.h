@@ -89,11 +89,7 @@ public:
 private:
     struct Conversion;
 
-    static juce::String storedFolder();
-    static void storeFolder (const juce::String& path);
     static void convert (std::shared_ptr<Conversion> conversion);
-    void chooseSlot();
-    void closeSlotMenu();
     void load();
     void conversionFailed (const std::shared_ptr<CancelFlag>& flag);
     void recordRefused (const std::shared_ptr<CancelFlag>& flag);
@@ -104,7 +100,6 @@ private:
     /** Closes the progress window at once, telling nobody. */
     void dropProgress();
     void updateCatalogue();
-    void tell (const juce::String& text);
 
     NoBordsLookAndFeel menuLook;
     TextButtonLook slotLook;
