@@ -11,6 +11,7 @@
 #include "model/PresetManager.h"
 #include "support/MainViewFixture.h"
 #include "support/MessageLoop.h"
+#include "support/TransferStageCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,30 @@ protected:
     AlgorithmModel& catalogueEntry (int code)
     {
         return *DataManager::getInstance()->findAlgorithmByCode (SharedKeys::CAB, code);
+    }
+
+    /** An all-presets file of bank 0's slot 10 renamed "All <slot>" for each slot, with an IR list
+        that matches the catalogue. */
+    juce::File allPresetsFile (std::initializer_list<int> slots)
+    {
+        juce::String text =
+            "<Strovane><preset_info product=\"Strovanex\" count=\"" + juce::String ((int) slots.size()) +
+            "\" time=\"5\"/><ppIRInfo>"
+            "<ppIRInfo0 ppIRNum=\"" +
+            juce::String (ConstVar::userIrCodeBase) + "\" ppIRName=\"" +
+            catalogueEntry (ConstVar::userIrCodeBase).name + "\" ppIRCRC=\"" +
+            juce::String (catalogueEntry (ConstVar::userIrCodeBase).irChecksum) + "\"/></ppIRInfo>";
+        for (int slot : slots)
+        {
+            PresetModel p (model().getPreset (0, 10));
+            p.tree.setProperty (SharedKeys::ppID, slot, nullptr);
+            p.tree.setProperty (SharedKeys::ppName, "All " + juce::String (slot), nullptr);
+            text << p.tree.toXmlString();
+        }
+        text << "</Strovane>";
+        const auto file = folder.getChildFile ("all.prst");
+        EXPECT_TRUE (file.replaceWithText (text));
+        return file;
     }
 
     juce::File folder;
@@ -403,22 +428,7 @@ TEST_F (MainViewPresetFiles, ARefusedUploadGivesTheSlotBackAndLeavesTheImportMod
 TEST_F (MainViewPresetFiles, AllPresetsAreStoredIntoTheirSlotsAndTheirUploadIsAskedForOnce)
 {
     // Three presets for slots 4, 0 and 98; the IR list matches the catalogue.
-    juce::String text = "<Strovane><preset_info product=\"Strovanex\" count=\"3\" time=\"5\"/><ppIRInfo>"
-                        "<ppIRInfo0 ppIRNum=\"" +
-                        juce::String (ConstVar::userIrCodeBase) + "\" ppIRName=\"" +
-                        catalogueEntry (ConstVar::userIrCodeBase).name + "\" ppIRCRC=\"" +
-                        juce::String (catalogueEntry (ConstVar::userIrCodeBase).irChecksum) +
-                        "\"/></ppIRInfo>";
-    for (int slot : { 4, 0, 98 })
-    {
-        PresetModel p (model().getPreset (0, 10));
-        p.tree.setProperty (SharedKeys::ppID, slot, nullptr);
-        p.tree.setProperty (SharedKeys::ppName, "All " + juce::String (slot), nullptr);
-        text << p.tree.toXmlString();
-    }
-    text << "</Strovane>";
-    const auto file = folder.getChildFile ("all.prst");
-    ASSERT_TRUE (file.replaceWithText (text));
+    const auto file = allPresetsFile ({ 4, 0, 98 });
 
     importFile (file, { true });
     EXPECT_EQ (questionTexts(), juce::StringArray ("Please select a patch file (with a \".prst\" suffix)."));
@@ -427,5 +437,22 @@ TEST_F (MainViewPresetFiles, AllPresetsAreStoredIntoTheirSlotsAndTheirUploadIsAs
         EXPECT_EQ (slotName (slot), "All " + juce::String (slot));
     EXPECT_FALSE (preset().modified);
     view->getUploadAll().reset();
+}
+TEST_F (MainViewPresetFiles, AnAllPresetsImportWhoseRunIsRefusedKeepsOnlyWhatTheDeviceTook)
+{
+    const auto nameBefore1 = slotName (1);
+    const auto nameBefore2 = slotName (2);
+    // The device takes slot 0 and refuses slot 1.
+    whole().faults().add (TransferStageCodes::storedTailAck, DeviceFault::refuse, 1, 1);
+    importFile (allPresetsFile ({ 0, 1, 2 }), { true });
+    for (int round = 0; round < 5 && view->getUploadAll().isActive(); ++round)
+        settle();
+
+    EXPECT_FALSE (view->getUploadAll().isActive());
+    EXPECT_EQ (noticeTexts(), juce::StringArray ("Update error!"));
+    EXPECT_EQ (slotName (0), "All 0") << "the device took it";
+    EXPECT_EQ (slotName (1), nameBefore1) << "refused: put back";
+    EXPECT_EQ (slotName (2), nameBefore2) << "never sent: put back";
+    whole().faults().clearAll();
 }
 } // namespace
