@@ -203,6 +203,10 @@ TEST_F (MainViewPresetFiles, ExportingAllPresetsWritesTheBankAndTheUserIrList)
     const auto target = folder.getChildFile ("all.prst");
     exportTo (MainView::exportAllItem, target);
 
+    ASSERT_EQ (boxes->fileChoices.size(), 1u);
+    EXPECT_EQ (boxes->fileChoices[0].initialLocation,
+               juce::File::getSpecialLocation (juce::File::userDocumentsDirectory))
+        << "no folder stored yet";
     EXPECT_EQ (view->getTransferState(), MainView::exportedAll);
     EXPECT_EQ (noticeTexts(), juce::StringArray ("Export Success"));
     const auto read = PresetFile::readFile (target);
@@ -412,10 +416,11 @@ TEST_F (MainViewPresetFiles, ARefusedUploadGivesTheSlotBackAndLeavesTheImportMod
 {
     const auto before = model().getPreset (0, currentSlot)->tree.createCopy();
 
-    // The uploader's refusal, as it tells the view, before the device has confirmed anything.
+    // The device refuses the preset's last part: it keeps what it had.
+    whole().faults().add (TransferStageCodes::storedTailAck, DeviceFault::refuse, 1, 0);
     importFile (singleFile (7), { true });
-    view->handleCommandMessage (MSG_UPLOAD_FAILED);
     settle();
+    whole().faults().clearAll();
 
     EXPECT_EQ (noticeTexts(), juce::StringArray ("Update error!"));
     EXPECT_EQ (view->getTransferState(), MainView::idle);
