@@ -2,6 +2,7 @@
 // checks, questions, store and upload against the emulated device.
 #include "app/MainView.h"
 
+#include "controls/DesktopModalSeam.h"
 #include "device/transfers/TransferMessages.h"
 #include "foundation/ConstVar.h"
 #include "foundation/Resources.h"
@@ -9,8 +10,10 @@
 #include "model/DataManager.h"
 #include "model/PresetFile.h"
 #include "model/PresetManager.h"
+#include "support/InputDriver.h"
 #include "support/MainViewFixture.h"
 #include "support/MessageLoop.h"
+#include "support/ScreenCase.h"
 #include "support/TransferStageCodes.h"
 
 #include <gtest/gtest.h>
@@ -460,4 +463,65 @@ TEST_F (MainViewPresetFiles, AnAllPresetsImportWhoseRunIsRefusedKeepsOnlyWhatThe
     EXPECT_EQ (slotName (2), nameBefore2) << "never sent: put back";
     whole().faults().clearAll();
 }
+/** Questions shown on the desktop for the player to answer; file choices from the plan (the
+    desktop's own file box cannot be driven). */
+class DesktopQuestions : public RecordingModalSeam
+{
+public:
+    void ask (const Question& question, Answer answer) override
+    {
+        desktop.ask (question, std::move (answer));
+    }
+    void dismissAll() override
+    {
+        desktop.dismissAll();
+        RecordingModalSeam::dismissAll();
+    }
+
+private:
+    DesktopModalSeam desktop;
+};
+
+class PresetFileScreens : public MainViewPresetFiles, public ::testing::WithParamInterface<ScreenCase>
+{
+protected:
+    float scale() const override { return GetParam().scale; }
+    std::optional<UiLanguage> language() const override { return GetParam().language; }
+};
+
+TEST_P (PresetFileScreens, TheUserIrQuestionOverTheMainView)
+{
+    auto& entry = catalogueEntry (userIr3);
+    entry.name = "Room Three";
+    entry.irChecksum = 777;
+    const auto file = singleFile (currentSlot,
+                                  [] (PresetModel& p)
+                                  {
+                                      p.tree.setProperty (SharedKeys::ppIRNum, userIr3, nullptr);
+                                      p.tree.setProperty (SharedKeys::ppIRName, "Other Room", nullptr);
+                                      p.tree.setProperty (SharedKeys::ppIRCRC, 777, nullptr);
+                                  });
+    DesktopQuestions seam;
+    seam.planFileChoices ({ file });
+    InputDriver player;
+
+    view->importPresetFile();
+    player.settle();
+    auto* ok = InputDriver::findInModal (TRANS ("OK"));
+    ASSERT_NE (ok, nullptr) << "the file question";
+    player.click (*ok);
+    player.settle();
+    auto* userIr = InputDriver::findInModal (TRANS ("Use User IR"));
+    ASSERT_NE (userIr, nullptr) << "the user IR question";
+    EXPECT_NE (InputDriver::findInModal (TRANS ("Use System First IR")), nullptr);
+    EXPECT_TRUE (
+        host->screenshotWithOverhang ("preset-import-ir-question-" + caseName (GetParam())).existsAsFile());
+
+    player.click (*userIr);
+    settle();
+    EXPECT_EQ (slotName (currentSlot), "From File");
+    EXPECT_EQ (whole().getStoredUploads().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P (LanguagesAndScales, PresetFileScreens, everyScreenCase(), screenCaseTestName);
 } // namespace
