@@ -482,6 +482,88 @@ private:
     DesktopModalSeam desktop;
 };
 
+/** Questions and menus on the desktop for the player; notices and file choices recorded and
+    planned as the recording seam does. */
+class DesktopQuestionsAndMenus : public DesktopQuestions
+{
+public:
+    void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
+                   MenuChoice choice) override
+    {
+        desktop.showMenu (menu, options, std::move (choice));
+    }
+    void dismissAll() override
+    {
+        desktop.dismissAll();
+        DesktopQuestions::dismissAll();
+    }
+
+private:
+    DesktopModalSeam desktop;
+};
+
+/** A spot of the button that takes the pointer (a picture button takes it only where its picture
+    is drawn). */
+InputDriver::Spot spotOf (juce::Button& button)
+{
+    for (int y = button.getHeight() / 2; y < button.getHeight(); ++y)
+        for (int x = 0; x < button.getWidth(); ++x)
+        {
+            const juce::Point<float> spot ((float) x + 0.5f, (float) y + 0.5f);
+            if (InputDriver::componentAt (button, spot) == &button)
+                return spot;
+        }
+    return {};
+}
+
+TEST_F (MainViewPresetFiles, PlayerExportsTheUserBankAndImportsItBackIntoTheDevice)
+{
+    DesktopQuestionsAndMenus seam;
+    InputDriver player;
+    auto& bar = view->getPresetTable().getControllerBar();
+    auto* exportButton = &bar.getExportButton();
+    auto* importButton = &bar.getImportButton();
+    ASSERT_NE (exportButton, nullptr);
+    ASSERT_NE (importButton, nullptr);
+    const auto file = folder.getChildFile ("bank.prst");
+
+    // Export all: the menu, the question, the file.
+    seam.planFileChoices ({ file });
+    player.click (*exportButton, spotOf (*exportButton));
+    ASSERT_NE (player.openMenu(), nullptr);
+    EXPECT_EQ (player.menuItemTexts(), juce::StringArray ({ "Export One Patch", "Export All Patches" }));
+    ASSERT_TRUE (player.clickMenuItem ("Export All Patches"));
+    auto* ok = InputDriver::findInModal (TRANS ("OK"));
+    ASSERT_NE (ok, nullptr);
+    player.click (*ok);
+    settle();
+    ASSERT_EQ (seam.notices.size(), 1u);
+    EXPECT_EQ (seam.notices[0].message, "Export Success");
+    ASSERT_TRUE (file.existsAsFile());
+
+    // The device's bank changes behind the editor's back; the import puts the exported one back.
+    const auto exported = whole().state().banks[0];
+    for (auto& stored : whole().state().banks[0])
+        stored = whole().state().banks[0][50];
+    const auto uploadsBefore = whole().getStoredUploads().size();
+
+    seam.planFileChoices ({ file });
+    player.click (*importButton, spotOf (*importButton));
+    ok = InputDriver::findInModal (TRANS ("OK"));
+    ASSERT_NE (ok, nullptr);
+    player.click (*ok);
+    for (int round = 0; round < 5 && (view->getUploadAll().isActive() || seam.notices.size() < 2); ++round)
+        settle();
+
+    EXPECT_FALSE (view->getUploadAll().isActive());
+    ASSERT_EQ (seam.notices.size(), 2u);
+    EXPECT_EQ (seam.notices[1].message, "Load success!");
+    EXPECT_TRUE (seam.questions.empty()) << "the user IR list matched: no question";
+    EXPECT_EQ (whole().getStoredUploads().size() - uploadsBefore, 99u);
+    for (int slot = 0; slot < 99; ++slot)
+        EXPECT_EQ (whole().state().banks[0][(size_t) slot], exported[(size_t) slot]) << slot;
+}
+
 class PresetFileScreens : public MainViewPresetFiles, public ::testing::WithParamInterface<ScreenCase>
 {
 protected:
