@@ -460,32 +460,31 @@ TEST_F (LoadIRDialog, AnOldProgressWindowsEndLeavesTheNextLoadsUploadAlone)
     const auto wav = wavFile ("Plate.wav");
     editor.device().faults().add (irData, DeviceFault::silent, FaultPlan::always, 0);
 
-    bool oldWindowAlive = false;
+    SelectIRFile* dialog = nullptr;
+    ProgressThread* second = nullptr;
+    int windowsAtSecondLoad = 0;
+    // Load the good file as the refusal is told, while the refused file's window is still on its
+    // way out (and modal: the file is set as a drop would set it).
+    boxes.onNextNotice = [&]
+    {
+        windowsAtSecondLoad = ProgressThread::getLiveCount();
+        dialog->getFileBox().setCurrentFile (wav, false, juce::dontSendNotification);
+        dialog->buttonClicked (&dialog->getLoadButton());
+        second = dialog->getProgress();
+    };
     ModalSteps steps;
     steps.then (
         [&] (juce::Component& window)
         {
-            auto* dialog = dialogIn (window);
+            dialog = dialogIn (window);
             ASSERT_NE (dialog, nullptr);
             dialog->getEngine().setTimeOutPeriod (testTimeOutMs);
             typePath (*dialog, wav);
             ASSERT_TRUE (exchangeUntil ([&] { return dialog->getLoadButton().isVisible(); }));
             ASSERT_TRUE (drop (*dialog, text));
             player().click (dialog->getLoadButton());
-            ASSERT_TRUE (exchangeUntil ([&] { return told (TRANS ("Wrong Wav file!")); }));
-            oldWindowAlive = ProgressThread::getLiveCount() == 1;
-            if (! oldWindowAlive)
-            {
-                close (&window);
-                return;
-            }
-
-            // Load again while the refused file's window is still on its way out (and still modal:
-            // the file is set as a drop would set it).
-            dialog->getFileBox().setCurrentFile (wav, false, juce::dontSendNotification);
-            dialog->buttonClicked (&dialog->getLoadButton());
-            auto* second = dialog->getProgress();
-            ASSERT_NE (second, nullptr);
+            ASSERT_TRUE (exchangeUntil ([&] { return second != nullptr; }));
+            EXPECT_EQ (windowsAtSecondLoad, 1) << "the refused file's window was still there";
             ASSERT_TRUE (exchangeUntil ([] { return ProgressThread::getLiveCount() == 1; }))
                 << "the old window goes";
             ASSERT_TRUE (exchangeUntil ([&] { return packetsReceived() == 1; })) << "the upload started";
@@ -499,9 +498,8 @@ TEST_F (LoadIRDialog, AnOldProgressWindowsEndLeavesTheNextLoadsUploadAlone)
         });
     view().showLoadIRWindow();
     EXPECT_TRUE (steps.allRan());
-    if (! oldWindowAlive)
-        GTEST_SKIP() << "the refused file's window ended before Load could be pressed again";
-    EXPECT_EQ (boxes.notices.size(), 1u);
+    ASSERT_EQ (boxes.notices.size(), 1u);
+    EXPECT_EQ (boxes.notices[0].message, TRANS ("Wrong Wav file!"));
 }
 
 /** The editor's window with no device: the link searches. */

@@ -762,27 +762,26 @@ TEST_F (LoadSCDialog, AnOldProgressWindowsEndLeavesTheNextLoadsRunAlone)
         });
     const auto file = captureFile ("Quick Retry.nam");
 
-    bool oldWindowAlive = false;
+    SelectSCFile* dialog = nullptr;
+    ProgressThread* second = nullptr;
+    int windowsAtSecondLoad = 0;
+    // Load again as the failure is told, while the failed run's window is still on its way out
+    // (it goes at its next refresh, which needs the message loop).
+    boxes.onNextNotice = [&]
+    {
+        windowsAtSecondLoad = ProgressThread::getLiveCount();
+        dialog->buttonClicked (&dialog->getLoadButton());
+        second = dialog->getProgress();
+    };
     ModalSteps steps (conversionTimeOutMs);
     steps.then (
         [&] (juce::Component& window)
         {
-            auto* dialog = dialogIn (window);
+            dialog = dialogIn (window);
             ASSERT_NE (dialog, nullptr);
             load (*dialog, file);
-            ASSERT_TRUE (exchangeUntil ([&] { return told (TRANS ("Wrong nam file!")); }));
-            ASSERT_TRUE (dialog->getLoadButton().isVisible());
-            oldWindowAlive = ProgressThread::getLiveCount() == 1;
-            if (! oldWindowAlive)
-            {
-                close (&window);
-                return;
-            }
-
-            // Load again while the failed run's window is still on its way out.
-            dialog->buttonClicked (&dialog->getLoadButton());
-            auto* second = dialog->getProgress();
-            ASSERT_NE (second, nullptr);
+            ASSERT_TRUE (exchangeUntil ([&] { return second != nullptr; }));
+            EXPECT_EQ (windowsAtSecondLoad, 1) << "the failed run's window was still there";
             ASSERT_TRUE (exchangeUntil ([] { return ProgressThread::getLiveCount() == 1; }))
                 << "the old window goes";
             EXPECT_EQ (dialog->getProgress(), second) << "the new run keeps its window";
@@ -796,10 +795,9 @@ TEST_F (LoadSCDialog, AnOldProgressWindowsEndLeavesTheNextLoadsRunAlone)
         });
     view().showLoadCloneWindow();
     EXPECT_TRUE (steps.allRan());
-    if (! oldWindowAlive)
-        GTEST_SKIP() << "the failed run's window ended before Load could be pressed again";
     EXPECT_EQ (runs->load(), 2);
-    EXPECT_EQ (boxes.notices.size(), 1u);
+    ASSERT_EQ (boxes.notices.size(), 1u);
+    EXPECT_EQ (boxes.notices[0].message, TRANS ("Wrong nam file!"));
     EXPECT_EQ (packetsReceived(), 0);
 }
 
