@@ -62,7 +62,7 @@ void ConnectedView::buttonClicked (juce::Button* button)
         askUpdateConfirmation (2);
 }
 
-void ConnectedView::askUpdateConfirmation (int remaining)
+ModalSeam::Question ConnectedView::updateConfirmation (int remaining)
 {
     ModalSeam::Question question;
     question.title = remaining == 2 ? TRANS ("Update Firmware will delete user preset, are you contine?")
@@ -70,6 +70,12 @@ void ConnectedView::askUpdateConfirmation (int remaining)
     question.message = TRANS ("Are you sure to continue?");
     question.firstButton = TRANS ("Continue");
     question.secondButton = TRANS ("Cancel");
+    return question;
+}
+
+void ConnectedView::askUpdateConfirmation (int remaining)
+{
+    auto question = updateConfirmation (remaining);
     question.parent = this;
 
     juce::Component::SafePointer<ConnectedView> self (this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/ModalSeam.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -23,6 +25,9 @@ public:
 
     /** What the update button starts once both confirmations are given. */
     std::function<void()> onUpdate;
+
+    /** The firmware update's confirmation: the first (remaining 2) or the second (remaining 1). */
+    static ModalSeam::Question updateConfirmation (int remaining);
 
     juce::ImageButton& getUpdateButton() noexcept { return updateButton; }
     juce::Label& getHintLabel() noexcept { return hintLabel; }

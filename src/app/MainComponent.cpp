@@ -430,12 +430,7 @@ void MainComponent::takeOfferedFile (const juce::File& file)
 
 void MainComponent::confirmFirmwareUpdate (const juce::File& file, int remaining)
 {
-    ModalSeam::Question question;
-    question.title = remaining == 2 ? TRANS ("Update Firmware will delete user preset, are you contine?")
-                                    : TRANS ("It will delete user preset, are you contine?");
-    question.message = TRANS ("Are you sure to continue?");
-    question.firstButton = TRANS ("Continue");
-    question.secondButton = TRANS ("Cancel");
+    auto question = ConnectedView::updateConfirmation (remaining);
     question.parent = this;
     ModalSeam::current().ask (question,
                               [safe = SafePointer<MainComponent> (this), generation = connectionGeneration,

@@ -1,6 +1,5 @@
 #include "import/SelectIRFile.h"
 
-#include "controls/ModalSeam.h"
 #include "device/dispatch/MIDIMSGProcess.h"
 #include "device/transfers/TransferMessages.h"
 #include "foundation/ConstVar.h"

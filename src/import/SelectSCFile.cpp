@@ -1,6 +1,5 @@
 #include "import/SelectSCFile.h"
 
-#include "controls/ModalSeam.h"
 #include "device/dispatch/MIDIMSGProcess.h"
 #include "device/transfers/TransferMessages.h"
 #include "foundation/ConstVar.h"
