@@ -18,6 +18,9 @@ build="${STROVANE_BUILD_DIR:-$root/build}"
 asan_build="${STROVANE_ASAN_BUILD_DIR:-$root/build-asan}"
 fuzz_build="${STROVANE_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 jobs="$(nproc)"
+# The screens' tests take turns at the one desktop, each for its whole process (DesktopTurn): more
+# of them side by side only lengthen the queue, whose turns come in no fixed order.
+screen_jobs=$((jobs < 4 ? jobs : 4))
 
 # Ninja's progress lines, and ctest's two lines for each test that starts and passes.
 build_progress_lines='^\[[0-9]+/[0-9]+\] '
@@ -66,7 +69,7 @@ run_suite() {
     local folder="$1"
     shift
     quiet_ctest "$folder" headless --parallel "$jobs" -LE screens "$@"
-    quiet_ctest "$folder" on_desktop --parallel "$jobs" -L screens "$@"
+    quiet_ctest "$folder" on_desktop --parallel "$screen_jobs" -L screens "$@"
 }
 
 quiet_build "$build" "$root/scripts/build.sh"

@@ -7,7 +7,7 @@
 
 namespace
 {
-constexpr int waitMilliseconds = 240 * 1000;
+constexpr int waitMilliseconds = 480 * 1000;
 
 juce::String lockName()
 {
