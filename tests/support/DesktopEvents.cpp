@@ -49,6 +49,11 @@ int queuedEvents (::Display* display)
 {
     return juce::X11Symbols::getInstance()->xEventsQueued (display, QueuedAlready);
 }
+
+int ignoreErrorReport (::Display*, XErrorEvent*)
+{
+    return 0;
+}
 } // namespace
 
 void DesktopEvents::deliverAll()
@@ -81,4 +86,10 @@ void DesktopEvents::deliverAll()
         }
         MessageLoop::dispatchPending();
     }
+}
+
+void DesktopEvents::ignoreErrorReportsAsTheEditorDoes()
+{
+    if (juce::XWindowSystem::getInstance()->isX11Available())
+        juce::X11Symbols::getInstance()->xSetErrorHandler (ignoreErrorReport);
 }

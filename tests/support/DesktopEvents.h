@@ -13,4 +13,10 @@ namespace DesktopEvents
     been handled, and the messages they posted have been dispatched. Without a desktop it only runs
     the message loop. */
 void deliverAll();
+
+/** Makes the desktop's error reports harmless, as they are in the editor. The framework installs
+    its own handler (which ignores them) only in an application; in a test program the client
+    library's default handler would end the process on a report as ordinary as a query about a
+    window that has just been closed. Call once the framework is initialised. */
+void ignoreErrorReportsAsTheEditorDoes();
 } // namespace DesktopEvents

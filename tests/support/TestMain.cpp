@@ -1,4 +1,5 @@
 #include "foundation/DebugLog.h"
+#include "support/DesktopEvents.h"
 #include "support/JuceAssertionLogger.h"
 #include "support/PrivateHome.h"
 #include "support/TestDisplay.h"
@@ -23,6 +24,9 @@ int main (int argc, char** argv)
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juceInit;
+#if ! STROVANE_TESTS_WITHOUT_DISPLAY
+        DesktopEvents::ignoreErrorReportsAsTheEditorDoes();
+#endif
         result = RUN_ALL_TESTS();
         juce::DeletedAtShutdown::deleteAll();
     }
