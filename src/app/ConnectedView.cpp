@@ -5,6 +5,7 @@
 #include "foundation/ConstVar.h"
 #include "foundation/ResLoader.h"
 #include "foundation/Resources.h"
+#include "settings/UpdateConfirmation.h"
 
 namespace
 {
@@ -62,20 +63,9 @@ void ConnectedView::buttonClicked (juce::Button* button)
         askUpdateConfirmation (2);
 }
 
-ModalSeam::Question ConnectedView::updateConfirmation (int remaining)
-{
-    ModalSeam::Question question;
-    question.title = remaining == 2 ? TRANS ("Update Firmware will delete user preset, are you contine?")
-                                    : TRANS ("It will delete user preset, are you contine?");
-    question.message = TRANS ("Are you sure to continue?");
-    question.firstButton = TRANS ("Continue");
-    question.secondButton = TRANS ("Cancel");
-    return question;
-}
-
 void ConnectedView::askUpdateConfirmation (int remaining)
 {
-    auto question = updateConfirmation (remaining);
+    auto question = UpdateConfirmation::question (remaining);
     question.parent = this;
 
     juce::Component::SafePointer<ConnectedView> self (this);

@@ -26,9 +26,6 @@ public:
     /** What the update button starts once both confirmations are given. */
     std::function<void()> onUpdate;
 
-    /** The firmware update's confirmation: the first (remaining 2) or the second (remaining 1). */
-    static ModalSeam::Question updateConfirmation (int remaining);
-
     juce::ImageButton& getUpdateButton() noexcept { return updateButton; }
     juce::Label& getHintLabel() noexcept { return hintLabel; }
 

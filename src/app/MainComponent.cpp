@@ -14,6 +14,7 @@
 #include "foundation/Trace.h"
 #include "model/DataManager.h"
 #include "model/PresetManager.h"
+#include "settings/UpdateConfirmation.h"
 #include "update/VersionText.h"
 #include "update/VersionsManager.h"
 #include "wire/DeviceCommands.h"
@@ -430,7 +431,7 @@ void MainComponent::takeOfferedFile (const juce::File& file)
 
 void MainComponent::confirmFirmwareUpdate (const juce::File& file, int remaining)
 {
-    auto question = ConnectedView::updateConfirmation (remaining);
+    auto question = UpdateConfirmation::question (remaining);
     question.parent = this;
     ModalSeam::current().ask (question,
                               [safe = SafePointer<MainComponent> (this), generation = connectionGeneration,

@@ -21,6 +21,7 @@
 #include "controls/Translation.h"
 #include "device/dispatch/MIDIMSGProcess.h"
 #include "device/link/MIDIManager.h"
+#include "device/transfers/FirmwareFile.h"
 #include "device/transfers/TransferMessages.h"
 #include "device/transfers/UploadOnePreset.h"
 #include "foundation/ConstVar.h"
@@ -822,6 +823,8 @@ void MainView::handleCommandMessage (int commandId)
     case restartDeviceCommand:
     {
         closeToolWindows();
+        if (! pendingFirmwareIsAcceptable())
+            return;
         auto& manager = *MIDIManager::getInstance();
         manager.sendMessage (createWriteMsg (CMD_RESTART, {}, 0));
         manager.requestClose();
@@ -1183,12 +1186,6 @@ int scaledLength (float scale, int pixels)
 {
     return (int) ((float) pixels * scale);
 }
-
-/** The empty content of a window whose dialog is not built yet. */
-std::unique_ptr<juce::Component> placeholderContent()
-{
-    return std::make_unique<juce::Component>();
-}
 } // namespace
 
 void MainView::openToolWindow (juce::DocumentWindow& window, int width, int height, int titleBarHeight)
@@ -1268,9 +1265,29 @@ void MainView::importLoaded (const juce::String& moduleName)
     closeToolWindows(); // deletes the import window, and the callback that called this
 }
 
+bool MainView::pendingFirmwareIsAcceptable()
+{
+    // Checked before the restart: a refused file would leave the device waiting for nothing.
+    auto& presets = *PresetManager::getInstance();
+    if (! presets.firmwareFileChosen ||
+        FirmwareFile::load (juce::File (presets.firmwareFilePath)).isAcceptable())
+        return true;
+    presets.clearPendingFirmware();
+    tell ("The firmware file is not compatible with your device.");
+    return false;
+}
+
 void MainView::showSettingsWindow (int page)
 {
-    auto* window = new SettingsWindow (TRANS (" Settings"), placeholderContent(), *this);
+    auto pages = std::make_unique<SettingView>();
+    juce::Component::SafePointer<MainView> self (this);
+    pages->setFirmwareUpdateCallback (
+        [self]
+        {
+            if (self != nullptr)
+                self->postCommandMessage (restartDeviceCommand);
+        });
+    auto* window = new SettingsWindow (TRANS (" Settings"), std::move (pages), *this);
     window->showPage (page);
     const auto s = ConstVar::getInstance()->getUiScale();
     openToolWindow (*window, scaledLength (s, 480), scaledLength (s, 450), 44);

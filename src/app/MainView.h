@@ -314,6 +314,8 @@ public:
     void showLoadIRWindow();
     /** Page 0 general settings, 1 about, 2 firmware update. */
     void showSettingsWindow (int page);
+    /** False, after telling the player, when the chosen firmware file would be refused. */
+    bool pendingFirmwareIsAcceptable();
     void showFootswitchWindow();
 
 private:

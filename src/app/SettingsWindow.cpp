@@ -3,11 +3,12 @@
 #include "app/MainView.h"
 #include "app/ToolWindowFrame.h"
 
-SettingsWindow::SettingsWindow (const juce::String& title, std::unique_ptr<juce::Component> content,
+SettingsWindow::SettingsWindow (const juce::String& title, std::unique_ptr<SettingView> content,
                                 MainView& ownerView)
     : DocumentWindow (title, juce::Colour (ToolWindowFrame::backgroundColour), DocumentWindow::closeButton,
                       true)
     , owner (&ownerView)
+    , pages (*content)
 {
     setContentOwned (content.release(), false);
 }
@@ -21,7 +22,7 @@ MainView* SettingsWindow::getOwner() const noexcept
 
 void SettingsWindow::showPage (int page)
 {
-    shownPage = page;
+    pages.showPage (page);
 }
 
 void SettingsWindow::closeButtonPressed()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/SettingView.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -10,21 +12,23 @@ class MainView;
 class SettingsWindow : public juce::DocumentWindow
 {
 public:
-    SettingsWindow (const juce::String& title, std::unique_ptr<juce::Component> content, MainView& owner);
+    SettingsWindow (const juce::String& title, std::unique_ptr<SettingView> content, MainView& owner);
     ~SettingsWindow() override;
 
     MainView* getOwner() const noexcept;
 
     /** Page 0 general settings, 1 about, 2 firmware update, 3 help, 4 release notes. */
     void showPage (int page);
-    int getShownPage() const noexcept { return shownPage; }
+    int getShownPage() const noexcept { return pages.getCurrentPage(); }
+
+    SettingView& getSettingView() noexcept { return pages; }
 
     /** Deletes the window and its content. */
     void closeButtonPressed() override;
 
 private:
     juce::Component::SafePointer<MainView> owner;
-    int shownPage = 0;
+    SettingView& pages;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsWindow)
 };

@@ -1,0 +1,5 @@
+#include "settings/AboutSettingScrollView.h"
+
+AboutSettingScrollView::AboutSettingScrollView() = default;
+
+AboutSettingScrollView::~AboutSettingScrollView() = default;

@@ -1,0 +1,5 @@
+#include "settings/GeneralSettings.h"
+
+GeneralSettings::GeneralSettings() = default;
+
+GeneralSettings::~GeneralSettings() = default;

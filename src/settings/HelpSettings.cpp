@@ -1,0 +1,5 @@
+#include "settings/HelpSettings.h"
+
+HelpSettings::HelpSettings() = default;
+
+HelpSettings::~HelpSettings() = default;

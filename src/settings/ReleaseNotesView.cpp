@@ -1,0 +1,5 @@
+#include "settings/ReleaseNotesView.h"
+
+ReleaseNotesView::ReleaseNotesView() = default;
+
+ReleaseNotesView::~ReleaseNotesView() = default;
