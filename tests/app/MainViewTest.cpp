@@ -12,12 +12,14 @@
 #include "support/ApplicationLook.h"
 #include "support/DevicePresetRecord.h"
 #include "support/ExpectedFrames.h"
+#include "support/FirmwareImageBuilder.h"
 #include "support/InputDriver.h"
 #include "support/MainViewFixture.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingModalSeam.h"
 #include "support/ScreenCase.h"
 #include "support/TestHostWindow.h"
+#include "support/TestPaths.h"
 #include "support/TransferFixture.h"
 #include "support/TransferOwners.h"
 #include "wire/DeviceCommands.h"
@@ -483,6 +485,68 @@ TEST_F (MainViewScreen, CommandsByTransferState)
     view->handleCommandMessage (MainView::restartDeviceCommand);
     EXPECT_EQ (window, nullptr);
     EXPECT_EQ (takeSentWith ((juce::uint32) CMD_RESTART).size(), 1u);
+}
+
+TEST_F (MainViewScreen, TheRestartRequestGoesOutOnlyForAPendingFileTheUpdateWouldAccept)
+{
+    auto folder = TestPaths::makeScratchFolder ("restart-check");
+    auto& presets = *PresetManager::getInstance();
+    struct Row
+    {
+        const char* name;
+        std::function<juce::File()> pending; // none: nothing pending
+        bool restarts;
+    };
+    const std::vector<Row> rows {
+        { "an image cut short",
+          [&] { return FirmwareImageBuilder().truncatedTo (79).writeTo (folder.getChildFile ("short.bin")); },
+          false },
+        { "a text file",
+          [&]
+          {
+              auto file = folder.getChildFile ("notes.txt");
+              file.replaceWithText ("not firmware");
+              return file;
+          },
+          false },
+        { "a file gone since", [&] { return folder.getChildFile ("gone.bin"); }, false },
+        // Last: the restart closes the link. (Nothing pending restarts too: the test above.)
+        { "a good image", [&] { return FirmwareImageBuilder().writeTo (folder.getChildFile ("good.bin")); },
+          true },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        presets.clearPendingFirmware();
+        juce::File file;
+        if (row.pending)
+        {
+            file = row.pending();
+            presets.setPendingFirmware (file);
+        }
+        boxes->notices.clear();
+        takeSent();
+        view->handleCommandMessage (MainView::restartDeviceCommand);
+
+        EXPECT_EQ (takeSentWith ((juce::uint32) CMD_RESTART).size(), row.restarts ? 1u : 0u);
+        if (row.restarts)
+        {
+            EXPECT_TRUE (boxes->notices.empty());
+            EXPECT_EQ (presets.firmwareFileChosen, row.pending != nullptr);
+            EXPECT_EQ (presets.firmwareFilePath,
+                       file == juce::File() ? juce::String() : file.getFullPathName());
+        }
+        else
+        {
+            ASSERT_EQ (boxes->notices.size(), 1u);
+            EXPECT_EQ (boxes->notices[0].message, "The firmware file is not compatible with your device.");
+            EXPECT_FALSE (presets.firmwareFileChosen);
+            EXPECT_TRUE (presets.firmwareFilePath.isEmpty());
+        }
+        settle();
+    }
+    presets.clearPendingFirmware();
+    folder.deleteRecursively();
 }
 
 TEST_F (MainViewScreen, SaveConfirmationsStoreOnlyIntoAUserSlot)
