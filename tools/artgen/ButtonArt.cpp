@@ -203,13 +203,14 @@ void addPresetButtons (ArtRegistry& registry, const ArtLook& look)
 
 void addUpdateAndMoreButtons (ArtRegistry& registry, const ArtLook& look)
 {
-    // The firmware update button of the connected screen (143 x 45) and the firmware page.
+    // The firmware update button of the connected screen (143 x 45) and the firmware page, where it
+    // is shown a third of that size: hence the large caption.
     registry.addTranslated ("update_btn.png", 143, 45, { "Update", "升级" },
                             [&look] (Graphics& g, Rectangle<float> area, const juce::String& caption, bool)
                             {
                                 const Colour accent (ArtLook::gold);
                                 look.fillButton (g, area.reduced (1.0f), 8.0f, accent);
-                                look.drawCaption (g, caption, area.reduced (10.0f, 0.0f), 19.0f, true,
+                                look.drawCaption (g, caption, area.reduced (8.0f, 0.0f), 29.0f, true,
                                                   ArtLook::inkOn (accent));
                             });
 
