@@ -270,12 +270,15 @@ TEST_F (MainViewHeader, HelpItemsHandTheirPagesAndTheHistoryDocumentToTheOpener)
                                                          "https://www.strovane.invalid/pages/contact" }));
         EXPECT_TRUE (boxes->notices.empty());
 
-        // The install folder has no history yet: asked for, nothing opens and nothing is said.
+        // The install folder's history is found and handed on; nothing is said.
         boxes->planMenuChoices ({ 5 });
         openSettingsMenu();
         ASSERT_EQ (opener.requests().size(), 3u);
         EXPECT_EQ (opener.requests()[2].asked, "Strovane Software Release Note.rtf");
-        EXPECT_FALSE (opener.requests()[2].outcome.wasOpened());
+        EXPECT_TRUE (opener.requests()[2].outcome.wasOpened());
+        EXPECT_EQ (
+            opener.requests()[2].target,
+            juce::File (getResourcePath() + "File/Strovane Software Release Note.rtf").getFullPathName());
         EXPECT_TRUE (boxes->notices.empty());
 
         // Items 1 to 3 open the settings window on their page and nothing else; the dismissed menu
@@ -482,14 +485,19 @@ TEST_P (MainViewHeaderLanguages, TheMenuAndItsPagesFollowTheTranslation)
     boxes->chooseMenuItem (0);
 
     RecordingOpener opener;
-    for (int item : { 4, 6 })
+    for (int item : { 4, 6, 5 })
     {
         boxes->planMenuChoices ({ item });
         player.click (*view->getButton ("set"));
     }
     const juce::String site = "https://www.strovane.invalid/";
     const juce::String path = chinese ? "cn/pages/" : "pages/";
-    EXPECT_EQ (opener.opened(), (juce::StringArray { site + path + "editor", site + path + "contact" }));
+    // The history in the language's own document of the install folder.
+    const auto history = juce::File (getResourcePath() + "File/")
+                             .getChildFile (chinese ? zh ("Strovane 软件更新说明.rtf")
+                                                    : juce::String ("Strovane Software Release Note.rtf"));
+    EXPECT_EQ (opener.opened(), (juce::StringArray { site + path + "editor", site + path + "contact",
+                                                     history.getFullPathName() }));
 }
 
 INSTANTIATE_TEST_SUITE_P (BothLanguages, MainViewHeaderLanguages,

@@ -38,6 +38,8 @@ void addTips (ArtRegistry& registry, const ArtLook& look);
 void addMainView (ArtRegistry& registry, const ArtLook& look);
 /** The firmware update page's background, in English and Chinese. */
 void addFirmwarePage (ArtRegistry& registry, const ArtLook& look);
+/** The help and release-notes pages' backgrounds and buttons, in English and Chinese. */
+void addInfoPages (ArtRegistry& registry, const ArtLook& look);
 
 inline void addAll (ArtRegistry& registry, const ArtLook& look)
 {
@@ -52,5 +54,6 @@ inline void addAll (ArtRegistry& registry, const ArtLook& look)
     addTips (registry, look);
     addMainView (registry, look);
     addFirmwarePage (registry, look);
+    addInfoPages (registry, look);
 }
 } // namespace Artwork

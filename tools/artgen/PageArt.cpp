@@ -1,13 +1,17 @@
 #include "Artwork.h"
+#include "PagePanel.h"
 
-using juce::Colour;
 using juce::Graphics;
 using juce::Rectangle;
 
 namespace
 {
-// The About page shows both pictures at half size; its text scrolls in the band between the
-// title (the top 80 pixels) and the "Know More" button (at 740, 600).
+// The About page shows both pictures at about half size; its text scrolls in the band between the
+// title (the top 80 pixels) and y 544. The page cuts the background off a little above its bottom
+// (the more the larger the scale), and its scroll bar runs down the right edge: the panel ends
+// above the "Know More" button (at 740, 600, below it) and leaves the right edge free.
+const Rectangle<float> aboutPanel { 6.0f, 6.0f, 866.0f, 560.0f };
+
 const char* const englishAbout[] = {
     "Strovane",
     "Strovane makes compact multi-effects processors for guitar players who want a studio-grade tone "
@@ -33,28 +37,13 @@ const char* const chineseAbout[] = {
     "感谢您选择 Strovane。"
 };
 
-void drawAboutBackground (const ArtLook& look, Graphics& g, Rectangle<float> area, const juce::String& title)
+void drawAboutBackground (const ArtLook& look, Graphics& g, Rectangle<float>, const juce::String& title)
 {
-    const auto panel = area.reduced (6.0f);
-    g.setGradientFill (juce::ColourGradient::vertical (Colour (0xff2a2a2e), Colour (0xff1c1c1f), panel));
-    g.fillRoundedRectangle (panel, 14.0f);
-    g.setColour (Colour (ArtLook::control));
-    g.drawRoundedRectangle (panel.reduced (1.0f), 13.0f, 2.0f);
+    PagePanel::draw (look, g, aboutPanel, title, 74.0f, 34.0f);
 
-    const auto header = panel.withHeight (74.0f);
-    g.setColour (Colour (ArtLook::gold));
-    g.fillRoundedRectangle (
-        Rectangle<float> (5.0f, 30.0f).withCentre ({ header.getX() + 38.0f, header.getCentreY() + 3.0f }),
-        2.5f);
-    look.drawCaption (g, title, header.withTrimmedLeft (54.0f).translated (0.0f, 3.0f), 34.0f, true,
-                      juce::Colours::white, juce::Justification::centredLeft);
-
-    g.setColour (Colour (ArtLook::control));
-    g.fillRect (Rectangle<float> (panel.getX() + 24.0f, 78.0f, panel.getWidth() - 48.0f, 2.0f));
-
-    // A quiet mark in the lower left, away from the button.
-    look.drawCaption (g, "STROVANE", { panel.getX() + 30.0f, 592.0f, 300.0f, 56.0f }, 30.0f, true,
-                      juce::Colours::white.withAlpha (0.07f), juce::Justification::centredLeft);
+    // A quiet mark at the left of the button's row.
+    look.drawCaption (g, "STROVANE", { aboutPanel.getX() + 30.0f, 584.0f, 300.0f, 44.0f }, 26.0f, true,
+                      juce::Colours::white.withAlpha (0.12f), juce::Justification::centredLeft);
 }
 
 void drawAboutText (const ArtLook& look, Graphics& g, Rectangle<float> area, bool chinese)
