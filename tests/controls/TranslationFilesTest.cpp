@@ -25,7 +25,8 @@ juce::StringPairArray mappingsOf (const char* name)
 /** A picture file name, or the stem of a button's pictures ("style" for "style_nor.png"). */
 bool isPictureName (const juce::String& key)
 {
-    return key.endsWith (".png") || juce::StringArray { "style", "info", "iknow" }.contains (key);
+    return key.endsWith (".png") ||
+           juce::StringArray { "style", "info", "iknow", "setting_checkbox" }.contains (key);
 }
 
 /** What English shows for a key: the key itself, but the product and its maker under their own name. */

@@ -36,6 +36,8 @@ void addStartScreens (ArtRegistry& registry, const ArtLook& look);
 void addTips (ArtRegistry& registry, const ArtLook& look);
 /** The main editing screen's background and the shown module's on/off button. */
 void addMainView (ArtRegistry& registry, const ArtLook& look);
+/** The general settings page's background with the captions of its controls, in English and Chinese. */
+void addGeneralPage (ArtRegistry& registry, const ArtLook& look);
 
 inline void addAll (ArtRegistry& registry, const ArtLook& look)
 {
@@ -49,5 +51,6 @@ inline void addAll (ArtRegistry& registry, const ArtLook& look)
     addStartScreens (registry, look);
     addTips (registry, look);
     addMainView (registry, look);
+    addGeneralPage (registry, look);
 }
 } // namespace Artwork
