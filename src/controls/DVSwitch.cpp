@@ -34,6 +34,8 @@ juce::String DVSwitch::getImageName() const
     const auto on = getToggleState();
     if (style == settingsCheckBox)
         return on ? "setting_btn_selected_png" : "setting_btn_select_png";
+    if (style == settingsOutputSwitch)
+        return on ? onImageName : offImageName;
 
     const auto moduleName = getProperties()[SharedKeys::moduleName].toString();
     if (moduleName.isNotEmpty())
@@ -62,5 +64,8 @@ void DVSwitch::paint (juce::Graphics& g)
     g.drawText (juce::translate (name), 0, 0, ControlSupport::scaled (80.0), getHeight(),
                 juce::Justification::centredLeft, true);
 
-    ControlSupport::drawStretched (g, ControlSupport::embeddedImage (getImageName()), getImageArea());
+    // A missing or unreadable picture is a null image, which draws nothing.
+    const auto picture = style == settingsOutputSwitch ? ControlSupport::resourceFileImage (getImageName())
+                                                       : ControlSupport::embeddedImage (getImageName());
+    ControlSupport::drawStretched (g, picture, getImageArea());
 }

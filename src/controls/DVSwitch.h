@@ -7,11 +7,13 @@ enum SwitchStyle
 {
     fromImageNames = 0,
     fromElement = 1,
+    settingsOutputSwitch = 2,
     settingsCheckBox = 3
 };
 
-/** An on/off control drawn with compiled-in images: the "Switch" elements of an algorithm, and the
-    switches and check boxes of the settings page. Clicking toggles it. */
+/** An on/off control: the "Switch" elements of an algorithm and the check boxes of the settings page
+    are drawn with compiled-in images, the settings page's output switches with the two install-folder
+    pictures they are built with. Clicking toggles it. */
 class DVSwitch : public juce::ToggleButton
 {
 public:
@@ -26,7 +28,8 @@ public:
     /** The element's "ID" minus 1 (-1 without ID); -2 for a switch made from image names. */
     int getParamId() const;
 
-    /** The table name of the picture for the present state, style and module. */
+    /** The table name of the picture for the present state, style and module; for an output switch,
+        the install-folder file it was built with for the present state. */
     juce::String getImageName() const;
 
     /** Where the picture goes: beside the name, or the whole switch when there is no name. */

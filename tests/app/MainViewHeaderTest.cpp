@@ -282,7 +282,9 @@ TEST_F (MainViewHeader, HelpItemsHandTheirPagesAndTheHistoryDocumentToTheOpener)
         EXPECT_TRUE (boxes->notices.empty());
 
         // Items 1 to 3 open the settings window on their page and nothing else; the dismissed menu
-        // does nothing.
+        // does nothing. The window holds the general page, which stores and sends a level it has to
+        // clamp: the model holds one its slider can show.
+        model().globalParam.setValue (SharedKeys::gUsbMonitorVol, "0");
         for (int item : { 1, 2, 3 })
         {
             int shownPage = -1;

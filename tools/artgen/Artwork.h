@@ -40,6 +40,8 @@ void addMainView (ArtRegistry& registry, const ArtLook& look);
 void addFirmwarePage (ArtRegistry& registry, const ArtLook& look);
 /** The help and release-notes pages' backgrounds and buttons, in English and Chinese. */
 void addInfoPages (ArtRegistry& registry, const ArtLook& look);
+/** The general settings page's background with the captions of its controls, in English and Chinese. */
+void addGeneralPage (ArtRegistry& registry, const ArtLook& look);
 
 inline void addAll (ArtRegistry& registry, const ArtLook& look)
 {
@@ -55,5 +57,6 @@ inline void addAll (ArtRegistry& registry, const ArtLook& look)
     addMainView (registry, look);
     addFirmwarePage (registry, look);
     addInfoPages (registry, look);
+    addGeneralPage (registry, look);
 }
 } // namespace Artwork
