@@ -49,7 +49,8 @@ TEST_P (SettingsWindowScreenshots, EveryPage)
                 player.settle();
                 auto* shown = settings->getSettingView().getPage (page);
                 EXPECT_TRUE (shown->isShowing());
-                EXPECT_TRUE (settings->getScreenBounds().contains (shown->getParentComponent()->getScreenBounds()));
+                EXPECT_TRUE (
+                    settings->getScreenBounds().contains (shown->getParentComponent()->getScreenBounds()));
                 EXPECT_TRUE (writeWindow (window, juce::String ("settings-window-") + names[page] + "-" +
                                                       caseName (GetParam()))
                                  .existsAsFile());
@@ -61,5 +62,6 @@ TEST_P (SettingsWindowScreenshots, EveryPage)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (LanguagesAndScales, SettingsWindowScreenshots, everyScreenCase(), screenCaseTestName);
+INSTANTIATE_TEST_SUITE_P (LanguagesAndScales, SettingsWindowScreenshots, everyScreenCase(),
+                          screenCaseTestName);
 } // namespace

@@ -26,7 +26,8 @@ juce::StringPairArray mappingsOf (const char* name)
 bool isPictureName (const juce::String& key)
 {
     return key.endsWith (".png") ||
-           juce::StringArray { "style", "info", "iknow", "setting_btn_copy", "setting_checkbox" }.contains (key);
+           juce::StringArray { "style", "info", "iknow", "setting_btn_copy", "setting_checkbox" }.contains (
+               key);
 }
 
 /** What English shows for a key: the key itself, but the product and its maker under their own name. */
