@@ -154,7 +154,8 @@ InputDriver::Target InputDriver::targetFor (juce::Component& component, Spot spo
         peer = window->getPeer();
     else
         peer = component.getPeer(); // off every window: the component's own window sees it outside
-    return { peer, peer->globalToLocal (screenSpot) };
+    lastTarget = { peer, peer->globalToLocal (screenSpot) };
+    return lastTarget;
 }
 
 juce::int64 InputDriver::nextEventTime()
@@ -266,7 +267,8 @@ void InputDriver::release (juce::ModifierKeys keys)
     juce::ModifierKeys::currentModifiers = keyboardPart (keys);
     if (juce::ComponentPeer::isValidPeer (peer))
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
-                                peer->globalToLocal (lastScreenPosition),
+                                peer == lastTarget.peer ? lastTarget.positionInPeer
+                                                        : peer->globalToLocal (lastScreenPosition),
                                 juce::ModifierKeys::currentModifiers, juce::MouseInputSource::defaultPressure,
                                 juce::MouseInputSource::defaultOrientation, nextEventTime());
     juce::ModifierKeys::currentModifiers = juce::ModifierKeys();

@@ -168,6 +168,9 @@ private:
     int heldButton = 0; // ModifierKeys flags of the button held, 0 when none
     juce::ComponentPeer* pressPeer = nullptr;
     juce::Point<float> lastScreenPosition;
+    // The last spot aimed at, in its window: a release lands there even when the desktop has moved
+    // the window since (it places a new window when it gets round to it).
+    Target lastTarget;
     juce::int64 lastEventTime = 0;
     juce::int64 lastPressTime = 0;
 
