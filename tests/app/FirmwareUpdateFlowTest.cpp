@@ -17,6 +17,7 @@
 #include "support/RecordingOpener.h"
 #include "support/ScreenCase.h"
 #include "support/TestPaths.h"
+#include "support/UserSettings.h"
 #include "update/VersionsManager.h"
 #include "wire/DeviceCommands.h"
 
@@ -40,22 +41,6 @@ const int loaderSectionIds[] = { 0, 1, 2, 16 };
 PresetManager& model()
 {
     return *PresetManager::getInstance();
-}
-
-juce::String setting (const juce::String& key)
-{
-    return openSettings()->getUserSettings()->getValue (key);
-}
-
-void storeSetting (const juce::String& key, const juce::String& value)
-{
-    auto settings = openSettings();
-    auto& store = *settings->getUserSettings();
-    if (value.isEmpty())
-        store.removeValue (key);
-    else
-        store.setValue (key, value);
-    store.saveIfNeeded();
 }
 
 /** The catalogue's record for this program: the device firmware it works with and the newest one. */
@@ -87,8 +72,8 @@ struct FirmwareSettings
 
     static void clear()
     {
-        storeSetting (SharedKeys::firmwareDir, {});
-        storeSetting (SharedKeys::doNotShowUpdateTips, {});
+        UserSettings::store (SharedKeys::firmwareDir, {});
+        UserSettings::store (SharedKeys::doNotShowUpdateTips, {});
     }
 
     LoaderSecrets secrets;
@@ -305,7 +290,7 @@ TEST (FirmwareUpdateFlow, ANewerFirmwareIsOfferedUnlessTheTipsAreOffAndTheCompat
             catalogueFirmware (c.latest, c.supported ? juce::StringArray { "1.3", "1.4" }
                                                      : juce::StringArray { "1.4" });
         if (c.tips != nullptr)
-            storeSetting (SharedKeys::doNotShowUpdateTips, c.tips);
+            UserSettings::store (SharedKeys::doNotShowUpdateTips, c.tips);
 
         world.editor.connectAndSync();
         auto& main = world.editor.main();
@@ -415,7 +400,7 @@ TEST (FirmwareUpdateFlow, EveryAnswerThatLetsTheSyncGoOnRunsTheCompatibilityChec
             EXPECT_EQ (world.editor.received (CMD_RESTART), 0) << "the device keeps running";
             EXPECT_FALSE (model().firmwareFileChosen);
             EXPECT_TRUE (model().firmwareFilePath.isEmpty());
-            EXPECT_EQ (setting (SharedKeys::firmwareDir),
+            EXPECT_EQ (UserSettings::read (SharedKeys::firmwareDir),
                        path.chosen == Chosen::good || path.chosen == Chosen::refused
                            ? chosen.getFullPathName()
                            : juce::String());
@@ -447,7 +432,7 @@ TEST (FirmwareUpdateFlow, TheOffersBoxesSayWhatHappensAndTheFileBoxStartsAtTheLa
     for (const auto& start : starts)
     {
         SCOPED_TRACE ("stored '" + start.stored + "'");
-        storeSetting (SharedKeys::firmwareDir, start.stored);
+        UserSettings::store (SharedKeys::firmwareDir, start.stored);
         boxes.questions.clear();
         boxes.fileChoices.clear();
         boxes.planQuestionAnswers ({ true, true, true, false });
@@ -459,7 +444,8 @@ TEST (FirmwareUpdateFlow, TheOffersBoxesSayWhatHappensAndTheFileBoxStartsAtTheLa
         EXPECT_EQ (boxes.fileChoices[0].initialLocation, start.shown);
         EXPECT_EQ (boxes.fileChoices[0].wildcard, "*.bin");
         EXPECT_EQ (boxes.fileChoices[0].title, "");
-        EXPECT_EQ (setting (SharedKeys::firmwareDir), earlier.getFullPathName()) << "the file itself is kept";
+        EXPECT_EQ (UserSettings::read (SharedKeys::firmwareDir), earlier.getFullPathName())
+            << "the file itself is kept";
 
         ASSERT_EQ (boxes.questions.size(), 4u);
         const auto& updateNow = boxes.questions[1];
@@ -569,7 +555,7 @@ TEST (FirmwareUpdateFlow,
     editor.connectAndSync();
     ASSERT_EQ (opener.requests().size(), 1u);
     EXPECT_EQ (opener.requests()[0].asked, firmwareAddress);
-    EXPECT_EQ (setting (SharedKeys::firmwareDir), file.getFullPathName());
+    EXPECT_EQ (UserSettings::read (SharedKeys::firmwareDir), file.getFullPathName());
     EXPECT_TRUE (model().firmwareFileChosen);
     EXPECT_EQ (model().firmwareFilePath, file.getFullPathName());
     EXPECT_EQ (editor.received (CMD_RESTART), 1);
@@ -781,7 +767,8 @@ TEST (FirmwareUpdateFlow, AFlagWithoutAFileAsksTheDeviceWhoseAnswerOpensTheFileB
                    c.notice != nullptr ? juce::StringArray { c.notice } : juce::StringArray());
         EXPECT_EQ (main.getConnectedView().getUpdateButton().isVisible(), c.buttonAfter);
         EXPECT_EQ (world.loader().isRestarted(), c.updated);
-        EXPECT_EQ (setting (SharedKeys::firmwareDir), c.updated ? file.getFullPathName() : juce::String());
+        EXPECT_EQ (UserSettings::read (SharedKeys::firmwareDir),
+                   c.updated ? file.getFullPathName() : juce::String());
         EXPECT_TRUE (world.waitForFirmwareWindowToEnd());
     }
 }
@@ -935,7 +922,7 @@ TEST (FirmwareUpdatePlayer, UpdatesTheWaitingDeviceFromTheConnectedScreenAndGets
 
         ASSERT_EQ (seam.choices.size(), 1u);
         EXPECT_EQ (seam.choices[0].wildcard, "*.bin");
-        EXPECT_EQ (setting (SharedKeys::firmwareDir), file.getFullPathName());
+        EXPECT_EQ (UserSettings::read (SharedKeys::firmwareDir), file.getFullPathName());
         EXPECT_EQ (editor.received (CMD_UPDATE_STATE), 1);
         expectWholeImageTaken (*device.loader(), builder);
         EXPECT_EQ (main.getFirmwareWindow(), nullptr);

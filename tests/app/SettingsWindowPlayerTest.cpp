@@ -14,6 +14,7 @@
 #include "support/MessageBytes.h"
 #include "support/ModalSteps.h"
 #include "support/TestPaths.h"
+#include "support/UserSettings.h"
 #include "wire/DeviceCommands.h"
 #include "wire/InboundFrame.h"
 
@@ -21,17 +22,6 @@
 
 namespace
 {
-void storeSetting (const juce::String& key, const juce::String& value)
-{
-    auto settings = openSettings();
-    auto& store = *settings->getUserSettings();
-    if (value.isEmpty())
-        store.removeValue (key);
-    else
-        store.setValue (key, value);
-    store.saveIfNeeded();
-}
-
 /** The commands of the frames the device received, in order, from the n-th on. */
 std::vector<juce::uint32> commandsReceived (const EmulatedDevice& device, size_t from = 0)
 {
@@ -48,7 +38,7 @@ struct SettingsWorld
 {
     SettingsWorld()
     {
-        storeSetting (SharedKeys::firmwareDir, {});
+        UserSettings::store (SharedKeys::firmwareDir, {});
         auto& globals = editor.device().state().globals;
         globals.firmwareMajor = 1;
         globals.firmwareMinor = 3;
@@ -66,7 +56,7 @@ struct SettingsWorld
 
     ~SettingsWorld()
     {
-        storeSetting (SharedKeys::firmwareDir, {});
+        UserSettings::store (SharedKeys::firmwareDir, {});
         PresetManager::getInstance()->clearPendingFirmware();
         folder.deleteRecursively();
     }
@@ -186,8 +176,7 @@ TEST (SettingsWindowPlayer, SetsTheInputAndUsbAudioThenUpdatesTheFirmwareAndGets
     EXPECT_TRUE (device.isWaitingForFirmware());
     ASSERT_NE (editor.main().getMainView(), nullptr);
     EXPECT_FALSE (editor.main().getMainView()->isShowing()) << "the link closed";
-    auto settings = openSettings();
-    EXPECT_EQ (settings->getUserSettings()->getValue (SharedKeys::firmwareDir), file.getFullPathName());
+    EXPECT_EQ (UserSettings::read (SharedKeys::firmwareDir), file.getFullPathName());
 
     editor.letDeviceComeBack();
     auto& loader = *device.loader();

@@ -6,7 +6,7 @@
 #include "support/MainViewFixture.h"
 #include "support/ModalSteps.h"
 #include "support/ScreenCase.h"
-#include "support/TestPaths.h"
+#include "support/TestHostWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +17,6 @@ class SettingsWindowScreenshots : public MainViewFixture<>, public ::testing::Wi
 protected:
     float scale() const override { return GetParam().scale; }
     std::optional<UiLanguage> language() const override { return GetParam().language; }
-
-    static juce::File writeWindow (juce::Component& window, const juce::String& name)
-    {
-        auto file = TestPaths::testOutputFolder().getChildFile (name + ".png");
-        file.deleteFile();
-        const auto picture = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
-        juce::FileOutputStream stream (file);
-        juce::PNGImageFormat().writeImageToStream (picture, stream);
-        stream.flush();
-        return file;
-    }
 };
 
 TEST_P (SettingsWindowScreenshots, EveryPage)
@@ -51,8 +40,9 @@ TEST_P (SettingsWindowScreenshots, EveryPage)
                 EXPECT_TRUE (shown->isShowing());
                 EXPECT_TRUE (
                     settings->getScreenBounds().contains (shown->getParentComponent()->getScreenBounds()));
-                EXPECT_TRUE (writeWindow (window, juce::String ("settings-window-") + names[page] + "-" +
-                                                      caseName (GetParam()))
+                EXPECT_TRUE (TestHostWindow::screenshotOf (window, juce::String ("settings-window-") +
+                                                                       names[page] + "-" +
+                                                                       caseName (GetParam()))
                                  .existsAsFile());
                 settings->closeButtonPressed();
             });

@@ -6,7 +6,7 @@
 #include "support/MainViewFixture.h"
 #include "support/ModalSteps.h"
 #include "support/ScreenCase.h"
-#include "support/TestPaths.h"
+#include "support/TestHostWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -26,18 +26,6 @@ protected:
         state.currentSlot = 3;
         Record::writeText (state.banks[0][3], Record::nameOffset, Record::nameLength, "Warm Lead");
         state.currentPreset = state.banks[0][3];
-    }
-
-    /** The window drawn as it is on the desktop, title bar and all. */
-    static juce::File writeWindow (juce::Component& window, const juce::String& name)
-    {
-        auto file = TestPaths::testOutputFolder().getChildFile (name + ".png");
-        file.deleteFile();
-        const auto picture = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
-        juce::FileOutputStream stream (file);
-        juce::PNGImageFormat().writeImageToStream (picture, stream);
-        stream.flush();
-        return file;
     }
 };
 
@@ -61,7 +49,7 @@ TEST_P (ToolWindowScreenshots, TheExpFootswitchNameAndLoadIrWindows)
                            caseName (GetParam())] (juce::Component& window)
             {
                 player.settle();
-                EXPECT_TRUE (writeWindow (window, fileName).existsAsFile());
+                EXPECT_TRUE (TestHostWindow::screenshotOf (window, fileName).existsAsFile());
                 dynamic_cast<juce::DocumentWindow&> (window).closeButtonPressed();
             });
         open();

@@ -1,21 +1,7 @@
 #include "support/LoaderSecrets.h"
 
-#include "foundation/Resources.h"
 #include "foundation/SharedKeys.h"
-
-namespace
-{
-void store (const juce::String& key, const juce::String& value)
-{
-    auto settings = openSettings();
-    auto& userSettings = *settings->getUserSettings();
-    if (value.isEmpty())
-        userSettings.removeValue (key);
-    else
-        userSettings.setValue (key, value);
-    userSettings.saveIfNeeded();
-}
-} // namespace
+#include "support/UserSettings.h"
 
 LoaderSecrets::LoaderSecrets()
 {
@@ -25,8 +11,8 @@ LoaderSecrets::LoaderSecrets()
         keyText << juce::String::charToString ((juce::juce_wchar) (0x21 + (i * 37 + 5) % 94));
     juce::String error;
     secrets = *HandshakeSecrets::fromText (tableHex, keyText, error);
-    store (SharedKeys::firmwareHandshakeTable, tableHex);
-    store (SharedKeys::firmwareHandshakeKey, keyText);
+    UserSettings::store (SharedKeys::firmwareHandshakeTable, tableHex);
+    UserSettings::store (SharedKeys::firmwareHandshakeKey, keyText);
 }
 
 LoaderSecrets::~LoaderSecrets()
@@ -36,6 +22,6 @@ LoaderSecrets::~LoaderSecrets()
 
 void LoaderSecrets::forget()
 {
-    store (SharedKeys::firmwareHandshakeTable, {});
-    store (SharedKeys::firmwareHandshakeKey, {});
+    UserSettings::store (SharedKeys::firmwareHandshakeTable, {});
+    UserSettings::store (SharedKeys::firmwareHandshakeKey, {});
 }

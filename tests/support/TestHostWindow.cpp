@@ -284,3 +284,8 @@ juce::File TestHostWindow::screenshotWithOverhang (const juce::String& name) con
 {
     return writePng (name, snapshotWithOverhang());
 }
+
+juce::File TestHostWindow::screenshotOf (juce::Component& window, const juce::String& name)
+{
+    return writePng (name, window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f));
+}

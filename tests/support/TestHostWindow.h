@@ -93,6 +93,10 @@ public:
     /** That picture written to build/test-output/<name>.png; returns the file. */
     juce::File screenshotWithOverhang (const juce::String& name) const;
 
+    /** Another window of the program drawn as it is on the desktop, title bar and all, written to
+        build/test-output/<name>.png; returns the file. */
+    static juce::File screenshotOf (juce::Component& window, const juce::String& name);
+
 private:
     struct View;
     struct Window;

@@ -313,3 +313,23 @@ void ArtLook::drawStompSwitch (juce::Graphics& g, juce::Point<float> centre, flo
     g.setColour (juce::Colours::white.withAlpha (0.35f));
     g.drawEllipse (cap.reduced (radius * 0.18f), 0.8f);
 }
+
+void ArtLook::fillCard (juce::Graphics& g, juce::Rectangle<float> card)
+{
+    g.setGradientFill (
+        juce::ColourGradient::vertical (juce::Colour (0xff2a2a2e), juce::Colour (0xff232326), card));
+    g.fillRoundedRectangle (card, 8.0f);
+    g.setColour (juce::Colour (control));
+    g.drawRoundedRectangle (card.reduced (0.5f), 8.0f, 1.0f);
+}
+
+void ArtLook::drawSectionTitle (juce::Graphics& g, const juce::String& title, juce::Rectangle<float> line,
+                                float height) const
+{
+    g.setColour (juce::Colour (gold));
+    g.fillRoundedRectangle (juce::Rectangle<float> (3.0f, std::round (height))
+                                .withCentre ({ line.getX() + 1.5f, line.getCentreY() }),
+                            1.5f);
+    drawCaption (g, title, line.withTrimmedLeft (9.0f), height, true, juce::Colours::white,
+                 juce::Justification::centredLeft);
+}

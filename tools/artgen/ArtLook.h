@@ -40,6 +40,13 @@ public:
     /** A horizontal band that can be stretched sideways: flat ends, vertical shading only. */
     void fillBand (juce::Graphics& g, juce::Rectangle<float> band, juce::Colour base) const;
 
+    /** A settings card: a dark vertical gradient in a rounded frame. */
+    static void fillCard (juce::Graphics& g, juce::Rectangle<float> card);
+
+    /** A card's title at the left of its line, behind a short gold bar of the text's height. */
+    void drawSectionTitle (juce::Graphics& g, const juce::String& title, juce::Rectangle<float> line,
+                           float height) const;
+
     /** A sunken groove (slider tracks). */
     void fillGroove (juce::Graphics& g, juce::Rectangle<float> area, float corner) const;
 

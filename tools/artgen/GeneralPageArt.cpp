@@ -22,7 +22,6 @@ constexpr float tapTempoX[] = { 30.0f, 100.0f, 170.0f, 240.0f };
 constexpr float tapTempoY = 249.0f, tapTempoSide = 16.0f;
 constexpr float captionHeight = 12.5f;
 
-const Colour cardTop (0xff2a2a2e), cardBottom (0xff232326);
 const Colour captionColour (0xffd2d2d6);
 
 struct GeneralCaptions
@@ -63,24 +62,6 @@ juce::String text (const char* utf8)
     return juce::String::fromUTF8 (utf8);
 }
 
-void fillCard (Graphics& g, Rectangle<float> card)
-{
-    g.setGradientFill (juce::ColourGradient::vertical (cardTop, cardBottom, card));
-    g.fillRoundedRectangle (card, 8.0f);
-    g.setColour (Colour (ArtLook::control));
-    g.drawRoundedRectangle (card.reduced (0.5f), 8.0f, 1.0f);
-}
-
-// A card's title at its top left, behind a short gold bar.
-void drawSectionTitle (const ArtLook& look, Graphics& g, const juce::String& title, Rectangle<float> line)
-{
-    g.setColour (Colour (ArtLook::gold));
-    g.fillRoundedRectangle (
-        Rectangle<float> (3.0f, 13.0f).withCentre ({ line.getX() + 1.5f, line.getCentreY() }), 1.5f);
-    look.drawCaption (g, title, line.withTrimmedLeft (9.0f), 13.5f, true, juce::Colours::white,
-                      juce::Justification::centredLeft);
-}
-
 // A caption right-aligned just before the control it names.
 void drawLeadCaption (const ArtLook& look, Graphics& g, const juce::String& caption, float left,
                       float controlX, float y, float height)
@@ -91,8 +72,8 @@ void drawLeadCaption (const ArtLook& look, Graphics& g, const juce::String& capt
 
 void drawLevels (const ArtLook& look, Graphics& g, const GeneralCaptions& c)
 {
-    fillCard (g, { 6.0f, 6.0f, pageWidth - 12.0f, 86.0f });
-    drawSectionTitle (look, g, text (c.levels), { 16.0f, 10.0f, 200.0f, 20.0f });
+    ArtLook::fillCard (g, { 6.0f, 6.0f, pageWidth - 12.0f, 86.0f });
+    look.drawSectionTitle (g, text (c.levels), { 16.0f, 10.0f, 200.0f, 20.0f }, 13.5f);
     drawLeadCaption (look, g, text (c.input), 14.0f, sliderX, inputY, sliderHeight);
     drawLeadCaption (look, g, text (c.noCabLeft), 14.0f, leftControlX, noCabY, switchHeight);
     drawLeadCaption (look, g, text (c.noCabRight), leftControlX + 70.0f, rightControlX, noCabY, switchHeight);
@@ -100,8 +81,8 @@ void drawLevels (const ArtLook& look, Graphics& g, const GeneralCaptions& c)
 
 void drawUsb (const ArtLook& look, Graphics& g, const GeneralCaptions& c)
 {
-    fillCard (g, { 6.0f, 98.0f, pageWidth - 12.0f, 108.0f });
-    drawSectionTitle (look, g, text (c.usb), { 16.0f, 100.0f, 200.0f, 18.0f });
+    ArtLook::fillCard (g, { 6.0f, 98.0f, pageWidth - 12.0f, 108.0f });
+    look.drawSectionTitle (g, text (c.usb), { 16.0f, 100.0f, 200.0f, 18.0f }, 13.5f);
     drawLeadCaption (look, g, text (c.recLevel), 14.0f, sliderX, recLevelY, sliderHeight);
     drawLeadCaption (look, g, text (c.monitor), 14.0f, sliderX, monitorY, sliderHeight);
     drawLeadCaption (look, g, text (c.audioLeft), 14.0f, leftControlX, routingY, boxHeight);
@@ -110,8 +91,8 @@ void drawUsb (const ArtLook& look, Graphics& g, const GeneralCaptions& c)
 
 void drawTapTempo (const ArtLook& look, Graphics& g, const GeneralCaptions& c)
 {
-    fillCard (g, { 6.0f, 214.0f, pageWidth - 12.0f, 70.0f });
-    drawSectionTitle (look, g, text (c.tapTempo), { 16.0f, 218.0f, 120.0f, 20.0f });
+    ArtLook::fillCard (g, { 6.0f, 214.0f, pageWidth - 12.0f, 70.0f });
+    look.drawSectionTitle (g, text (c.tapTempo), { 16.0f, 218.0f, 120.0f, 20.0f }, 13.5f);
     look.drawCaption (g, text (c.tapTempoHint), { 130.0f, 218.0f, pageWidth - 24.0f - 130.0f, 20.0f }, 11.0f,
                       false, Colour (ArtLook::mutedText), juce::Justification::centredRight);
 

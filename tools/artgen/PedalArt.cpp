@@ -17,7 +17,7 @@ constexpr float volumeY = 240.0f;
 constexpr float volumeMinimumX = 64.0f, volumeMaximumX = 175.0f, positionX = 320.0f;
 constexpr float captionHeight = 13.0f;
 
-const Colour cardTop (0xff2a2a2e), cardBottom (0xff232326), columnFill (0xff303034);
+const Colour columnFill (0xff303034);
 const Colour captionColour (0xffd2d2d6);
 
 struct PedalCaptions
@@ -55,24 +55,6 @@ juce::String text (const char* utf8)
     return juce::String::fromUTF8 (utf8);
 }
 
-void fillCard (Graphics& g, Rectangle<float> card)
-{
-    g.setGradientFill (juce::ColourGradient::vertical (cardTop, cardBottom, card));
-    g.fillRoundedRectangle (card, 8.0f);
-    g.setColour (Colour (ArtLook::control));
-    g.drawRoundedRectangle (card.reduced (0.5f), 8.0f, 1.0f);
-}
-
-// A section's title at the card's top left, behind a short gold bar.
-void drawSectionTitle (const ArtLook& look, Graphics& g, const juce::String& title, Rectangle<float> line)
-{
-    g.setColour (Colour (ArtLook::gold));
-    g.fillRoundedRectangle (
-        Rectangle<float> (3.0f, 14.0f).withCentre ({ line.getX() + 1.5f, line.getCentreY() }), 1.5f);
-    look.drawCaption (g, title, line.withTrimmedLeft (9.0f), 14.0f, true, juce::Colours::white,
-                      juce::Justification::centredLeft);
-}
-
 // The dark well a numeric field's transparent text box stands on; the field draws its own frame.
 void fillFieldWell (Graphics& g, float x, float y)
 {
@@ -91,8 +73,8 @@ void drawLeadCaption (const ArtLook& look, Graphics& g, const juce::String& capt
 void drawTargets (const ArtLook& look, Graphics& g, const PedalCaptions& c)
 {
     const Rectangle<float> card (6.0f, 6.0f, (float) pageWidth - 12.0f, 194.0f);
-    fillCard (g, card);
-    drawSectionTitle (look, g, text (c.section), { 16.0f, 12.0f, 56.0f, 20.0f });
+    ArtLook::fillCard (g, card);
+    look.drawSectionTitle (g, text (c.section), { 16.0f, 12.0f, 56.0f, 20.0f }, 14.0f);
 
     for (int k = 0; k < 3; ++k)
     {
@@ -125,8 +107,8 @@ void drawVolume (const ArtLook& look, Graphics& g, const PedalCaptions& c)
     // visible at scale 1 and 267 at scale 0.8.
     const Rectangle<float> card (6.0f, 208.0f, (float) pageWidth - 12.0f,
                                  volumeY + boxHeight + 5.0f - 208.0f);
-    fillCard (g, card);
-    drawSectionTitle (look, g, text (c.volume), { 16.0f, 214.0f, 120.0f, 20.0f });
+    ArtLook::fillCard (g, card);
+    look.drawSectionTitle (g, text (c.volume), { 16.0f, 214.0f, 120.0f, 20.0f }, 14.0f);
 
     fillFieldWell (g, volumeMinimumX, volumeY);
     fillFieldWell (g, volumeMaximumX, volumeY);

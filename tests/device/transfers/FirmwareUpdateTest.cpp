@@ -10,6 +10,7 @@
 #include "support/MessageBytes.h"
 #include "support/MessageLoop.h"
 #include "support/TestPaths.h"
+#include "support/UserSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -63,16 +64,6 @@ struct TestSecrets
     juce::String tableHex, keyText;
     HandshakeSecrets secrets;
 };
-
-void storeSetting (const juce::String& key, const juce::String& value)
-{
-    auto settings = openSettings();
-    if (value.isEmpty())
-        settings->getUserSettings()->removeValue (key);
-    else
-        settings->getUserSettings()->setValue (key, value);
-    settings->saveIfNeeded();
-}
 
 /** Every loader message of one whole update, worked out from the sections as the loader expects them. */
 std::vector<Bytes> expectedTraffic (const std::map<int, Bytes>& sections, int packetSize,
@@ -141,8 +132,8 @@ protected:
     void SetUp() override
     {
         DispatcherFixture::SetUp();
-        storeSetting (SharedKeys::firmwareHandshakeTable, testSecrets.tableHex);
-        storeSetting (SharedKeys::firmwareHandshakeKey, testSecrets.keyText);
+        UserSettings::store (SharedKeys::firmwareHandshakeTable, testSecrets.tableHex);
+        UserSettings::store (SharedKeys::firmwareHandshakeKey, testSecrets.keyText);
         loader = std::make_unique<EmulatedLoader> (*device, testSecrets.secrets);
         connectDevice();
         update = std::make_unique<FirmwareUpdate> (owner);
@@ -155,8 +146,8 @@ protected:
     {
         update.reset();
         loader.reset();
-        storeSetting (SharedKeys::firmwareHandshakeTable, {});
-        storeSetting (SharedKeys::firmwareHandshakeKey, {});
+        UserSettings::store (SharedKeys::firmwareHandshakeTable, {});
+        UserSettings::store (SharedKeys::firmwareHandshakeKey, {});
         folder.deleteRecursively();
         DispatcherFixture::TearDown();
     }
@@ -596,15 +587,15 @@ TEST_F (FirmwareUpdateTest, OnlyAnEightByteChallengeIsAnswered)
 
 TEST_F (FirmwareUpdateTest, WithoutTheHandshakeSettingsNothingIsSent)
 {
-    storeSetting (SharedKeys::firmwareHandshakeKey, {});
+    UserSettings::store (SharedKeys::firmwareHandshakeKey, {});
     update->start (writeStandardImage());
     settle();
     EXPECT_EQ (owner.posted, (std::vector<int> { 240, 260 }));
     EXPECT_TRUE (traffic().empty());
     EXPECT_TRUE (update->getLastError().contains ("not set up"));
 
-    storeSetting (SharedKeys::firmwareHandshakeKey, testSecrets.keyText);
-    storeSetting (SharedKeys::firmwareHandshakeTable, testSecrets.tableHex.replace ("0", "x"));
+    UserSettings::store (SharedKeys::firmwareHandshakeKey, testSecrets.keyText);
+    UserSettings::store (SharedKeys::firmwareHandshakeTable, testSecrets.tableHex.replace ("0", "x"));
     owner.posted.clear();
     update->start (writeStandardImage());
     settle();
@@ -619,7 +610,7 @@ TEST_F (FirmwareUpdateTest, AHandshakeWhoseSettingsVanishedMeanwhileIsRefused)
     settle();
     ASSERT_EQ (update->state(), FwChallenge);
 
-    storeSetting (SharedKeys::firmwareHandshakeTable, {});
+    UserSettings::store (SharedKeys::firmwareHandshakeTable, {});
     loader->releaseLateReplies();
     device->clearReceived();
     settle();
