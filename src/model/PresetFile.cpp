@@ -72,6 +72,66 @@ bool sameAsCatalogue (int code, int checksum, const juce::String& name)
     const auto* entry = DataManager::getInstance()->findAlgorithmByCode (SharedKeys::CAB, code);
     return entry != nullptr && entry->irChecksum == checksum && entry->name.equalsIgnoreCase (name);
 }
+
+// The names the XML rules allow. The framework's parser reads any run of letters, digits and
+// "_-:." as a name and then asserts on one these rules refuse (a leading digit, say).
+bool isNameStart (juce::juce_wchar c)
+{
+    return c == ':' || c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+           (c >= 0xc0 && c <= 0xd6) || (c >= 0xd8 && c <= 0xf6) || (c >= 0xf8 && c <= 0x2ff) ||
+           (c >= 0x370 && c <= 0x37d) || (c >= 0x37f && c <= 0x1fff) || (c >= 0x200c && c <= 0x200d) ||
+           (c >= 0x2070 && c <= 0x218f) || (c >= 0x2c00 && c <= 0x2fef) || (c >= 0x3001 && c <= 0xd7ff) ||
+           (c >= 0xf900 && c <= 0xfdcf) || (c >= 0xfdf0 && c <= 0xfffd) || (c >= 0x10000 && c <= 0xeffff);
+}
+
+bool isNamePart (juce::juce_wchar c)
+{
+    return isNameStart (c) || c == '-' || c == '.' || c == 0xb7 || (c >= '0' && c <= '9') ||
+           (c >= 0x300 && c <= 0x36f) || (c >= 0x203f && c <= 0x2040);
+}
+
+/** What the framework's parser reads as part of a name. */
+bool isParsedAsName (juce::juce_wchar c)
+{
+    if (c < 160)
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-' || c == ':' || c == '.';
+    return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.';
+}
+
+/** Whether every name of a start tag's text (between "<" and ">") is one the XML rules allow. */
+bool startTagNamesAreAllowed (const juce::String& tag)
+{
+    juce::juce_wchar quote = 0;
+    for (auto p = tag.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = *p;
+        if (quote != 0)
+        {
+            if (c == quote)
+                quote = 0;
+            ++p;
+        }
+        else if (c == '"' || c == '\'')
+        {
+            quote = c;
+            ++p;
+        }
+        else if (isParsedAsName (c))
+        {
+            if (! isNameStart (c))
+                return false;
+            for (++p; ! p.isEmpty() && isParsedAsName (*p); ++p)
+                if (! isNamePart (*p))
+                    return false;
+        }
+        else
+        {
+            ++p;
+        }
+    }
+    return true;
+}
 } // namespace
 
 //==============================================================================
@@ -214,6 +274,10 @@ bool PresetFile::markupIsSafe (const juce::String& text)
                     break;
                 }
             }
+            // A cut tag still has its names read before the parser finds it cut.
+            const auto tagEnd = end == std::string::npos ? s.size() : end;
+            if (! startTagNamesAreAllowed (juce::String::fromUTF8 (s.data() + i + 1, (int) (tagEnd - i - 1))))
+                return false;
             if (end == std::string::npos)
                 return true;
             if (s[end - 1] != '/' && ++depth > maximumDepth)

@@ -79,8 +79,9 @@ public:
         has its code. */
     static bool userIrListDiffers (const std::vector<UserIrEntry>& entries);
 
-    /** False when the text holds a DOCTYPE or another declaration, or nests elements deeper than
-        maximumDepth. Looks only at markup; cut or unbalanced text is the parser's to refuse. */
+    /** False when the text holds a DOCTYPE or another declaration, nests elements deeper than
+        maximumDepth, or names an element or attribute against the XML rules (a leading digit, say).
+        Looks only at markup; cut or unbalanced text is the parser's to refuse. */
     static bool markupIsSafe (const juce::String& text);
 
 private:
