@@ -99,39 +99,186 @@ bool isParsedAsName (juce::juce_wchar c)
     return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.';
 }
 
-/** Whether every name of a start tag's text (between "<" and ">") is one the XML rules allow. */
-bool startTagNamesAreAllowed (const juce::String& tag)
+/**
+    A strict reader of the markup: well-formed XML of elements, attributes, text, comments and CDATA,
+    with processing instructions only outside the root, nested at most PresetFile::maximumDepth
+    deep, nothing else. The
+    framework's parser recovers from errors in ways that turn text into markup and asserts on names
+    the XML rules refuse; a document this reader accepts is read by it as written.
+*/
+class StrictMarkup
 {
-    juce::juce_wchar quote = 0;
-    for (auto p = tag.getCharPointer(); ! p.isEmpty();)
+public:
+    explicit StrictMarkup (const juce::String& text)
+        : p (text.getCharPointer())
     {
-        const auto c = *p;
-        if (quote != 0)
+    }
+
+    bool isWellFormed()
+    {
+        if (! skipMisc() || *p != '<' || ! element (1) || ! skipMisc())
+            return false;
+        return p.isEmpty();
+    }
+
+private:
+    bool startsWith (const char* mark) const
+    {
+        return juce::CharacterFunctions::compareUpTo (p, juce::CharPointer_ASCII (mark),
+                                                      (int) std::strlen (mark)) == 0;
+    }
+
+    bool take (juce::juce_wchar c)
+    {
+        if (*p != c)
+            return false;
+        ++p;
+        return true;
+    }
+
+    bool skipSpace()
+    {
+        const auto before = p;
+        p.incrementToEndOfWhitespace();
+        return p != before;
+    }
+
+    bool skipPast (const char* end, int opening)
+    {
+        p += opening;
+        const auto at = p.indexOf (juce::CharPointer_ASCII (end));
+        if (at < 0)
+            return false;
+        p += at + (int) std::strlen (end);
+        return true;
+    }
+
+    /** A processing instruction or the declaration; one naming an encoding other than UTF is refused,
+        as the framework's parser would assert on it. */
+    bool instruction()
+    {
+        const auto start = p;
+        if (! skipPast ("?>", 2))
+            return false;
+        const auto encoding = juce::String (start, p)
+                                  .fromFirstOccurrenceOf ("encoding", false, true)
+                                  .fromFirstOccurrenceOf ("=", false, false)
+                                  .fromFirstOccurrenceOf ("\"", false, false)
+                                  .upToFirstOccurrenceOf ("\"", false, false)
+                                  .trim();
+        return encoding.isEmpty() || encoding.startsWithIgnoreCase ("utf-");
+    }
+
+    /** White space, comments and instructions between elements. */
+    bool skipMisc()
+    {
+        for (;;)
         {
-            if (c == quote)
-                quote = 0;
-            ++p;
-        }
-        else if (c == '"' || c == '\'')
-        {
-            quote = c;
-            ++p;
-        }
-        else if (isParsedAsName (c))
-        {
-            if (! isNameStart (c))
-                return false;
-            for (++p; ! p.isEmpty() && isParsedAsName (*p); ++p)
-                if (! isNamePart (*p))
+            skipSpace();
+            if (startsWith ("<!--"))
+            {
+                if (! skipPast ("-->", 4))
                     return false;
-        }
-        else
-        {
-            ++p;
+            }
+            else if (startsWith ("<?"))
+            {
+                if (! instruction())
+                    return false;
+            }
+            else
+            {
+                return true;
+            }
         }
     }
-    return true;
-}
+
+    bool name (juce::String& read)
+    {
+        const auto start = p;
+        if (! isNameStart (*p))
+            return false;
+        for (++p; isNamePart (*p); ++p)
+        {
+        }
+        read = juce::String (start, p);
+        return ! isParsedAsName (*p);
+    }
+
+    bool attribute()
+    {
+        juce::String attributeName;
+        if (! name (attributeName))
+            return false;
+        skipSpace();
+        if (! take ('='))
+            return false;
+        skipSpace();
+        const auto quote = *p;
+        if (quote != '"' && quote != '\'')
+            return false;
+        for (++p; ! p.isEmpty() && *p != quote; ++p)
+            if (*p == '<')
+                return false;
+        return take (quote);
+    }
+
+    bool element (int depth)
+    {
+        if (depth > PresetFile::maximumDepth || ! take ('<'))
+            return false;
+        juce::String tag;
+        if (! name (tag))
+            return false;
+        for (;;)
+        {
+            const bool spaced = skipSpace();
+            if (take ('/'))
+                return take ('>');
+            if (take ('>'))
+                break;
+            if (! spaced || ! attribute())
+                return false;
+        }
+        for (;;)
+        {
+            while (! p.isEmpty() && *p != '<')
+                ++p;
+            if (p.isEmpty())
+                return false;
+            if (startsWith ("</"))
+            {
+                p += 2;
+                juce::String closing;
+                if (! name (closing) || closing != tag)
+                    return false;
+                skipSpace();
+                return take ('>');
+            }
+            if (startsWith ("<!--"))
+            {
+                if (! skipPast ("-->", 4))
+                    return false;
+            }
+            else if (startsWith ("<![CDATA["))
+            {
+                if (! skipPast ("]]>", 9))
+                    return false;
+            }
+            else if (startsWith ("<!") || startsWith ("<?"))
+            {
+                // DOCTYPE, ENTITY and the like; and instructions, which the framework's parser
+                // never gets past when text follows them inside an element.
+                return false;
+            }
+            else if (! element (depth + 1))
+            {
+                return false;
+            }
+        }
+    }
+
+    juce::String::CharPointerType p;
+};
 } // namespace
 
 //==============================================================================
@@ -207,85 +354,7 @@ bool PresetFile::writeText (const juce::File& target, const juce::String& text)
 //==============================================================================
 bool PresetFile::markupIsSafe (const juce::String& text)
 {
-    const auto s = text.toStdString();
-    size_t i = 0;
-    int depth = 0;
-
-    // False when the end mark is missing: the parser refuses the cut text itself.
-    const auto skipPast = [&s, &i] (const char* end)
-    {
-        const auto at = s.find (end, i);
-        if (at == std::string::npos)
-            return false;
-        i = at + std::strlen (end);
-        return true;
-    };
-    const auto startsWith = [&s, &i] (const char* mark)
-    { return s.compare (i, std::strlen (mark), mark) == 0; };
-
-    while ((i = s.find ('<', i)) != std::string::npos)
-    {
-        if (startsWith ("<!--"))
-        {
-            i += 4;
-            if (! skipPast ("-->"))
-                return true;
-        }
-        else if (startsWith ("<![CDATA["))
-        {
-            if (! skipPast ("]]>"))
-                return true;
-        }
-        else if (startsWith ("<!"))
-        {
-            return false; // DOCTYPE, ENTITY and the like
-        }
-        else if (startsWith ("<?"))
-        {
-            if (! skipPast ("?>"))
-                return true;
-        }
-        else if (startsWith ("</"))
-        {
-            --depth;
-            if (! skipPast (">"))
-                return true;
-        }
-        else
-        {
-            // A start tag: its end is the first '>' outside a quoted value.
-            char quote = 0;
-            size_t end = std::string::npos;
-            for (size_t k = i + 1; k < s.size(); ++k)
-            {
-                const char c = s[k];
-                if (quote != 0)
-                {
-                    if (c == quote)
-                        quote = 0;
-                }
-                else if (c == '"' || c == '\'')
-                {
-                    quote = c;
-                }
-                else if (c == '>')
-                {
-                    end = k;
-                    break;
-                }
-            }
-            // A cut tag still has its names read before the parser finds it cut.
-            const auto tagEnd = end == std::string::npos ? s.size() : end;
-            if (! startTagNamesAreAllowed (juce::String::fromUTF8 (s.data() + i + 1, (int) (tagEnd - i - 1))))
-                return false;
-            if (end == std::string::npos)
-                return true;
-            if (s[end - 1] != '/' && ++depth > maximumDepth)
-                return false;
-            i = end + 1;
-        }
-    }
-    return true;
+    return StrictMarkup (text).isWellFormed();
 }
 
 std::unique_ptr<PresetFile::Document> PresetFile::read (const juce::MemoryBlock& bytes)

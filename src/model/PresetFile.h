@@ -79,9 +79,9 @@ public:
         has its code. */
     static bool userIrListDiffers (const std::vector<UserIrEntry>& entries);
 
-    /** False when the text holds a DOCTYPE or another declaration, nests elements deeper than
-        maximumDepth, or names an element or attribute against the XML rules (a leading digit, say).
-        Looks only at markup; cut or unbalanced text is the parser's to refuse. */
+    /** True only for well-formed XML of elements, attributes, text, comments and CDATA (processing
+        instructions only outside the root, no DOCTYPE or other declaration, no encoding but UTF),
+        with names the XML rules allow and elements nested at most maximumDepth deep. */
     static bool markupIsSafe (const juce::String& text);
 
 private:

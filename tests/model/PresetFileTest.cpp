@@ -293,6 +293,27 @@ TEST_F (PresetFileTest, TheReaderTakesOnlyDocumentsOfEitherShape)
           -1 },
         { "a cut tag whose name has a leading digit",
           document (info ("1")).replace ("</Strovane>", "<0presets pp"), -1 },
+        // The parser stops reading a tag at a stray character and reads on as text, so a quoted
+        // value after it is markup to the parser.
+        { "markup in a value after a stray character",
+          document (info ("1") + presetElement ("5"))
+              .replace ("<presets ",
+                        juce::String ("<presets ") + juce::String::charToString (0x19) + " x=\"<-e>\" "),
+          -1 },
+        { "an encoding other than UTF",
+          document (info ("1") + presetElement ("5"))
+              .replace ("<Strovane>", "<?xml version=\"1.0\" encoding=\"latin1\"?><Strovane>"),
+          -1 },
+        { "a declaration in UTF-8 and a comment",
+          document (info ("1") + presetElement ("5"))
+              .replace ("<Strovane>",
+                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- kept -->\r\n<Strovane>"),
+          0 },
+        // The parser would go round for ever over text after an instruction inside an element.
+        { "an instruction inside an element",
+          document (info ("1") + presetElement ("5")).replace ("<presets ", "<?x y?>text<presets "), -1 },
+        { "a closing tag that closes another element",
+          document (info ("1") + presetElement ("5")).replace ("</Strovane>", "</Strovan>"), -1 },
         { "a leading digit inside a quoted value is no name",
           document (info ("1") + presetElement ("5")).replace ("<presets ", "<presets x=\"0a -b .c\" "), 0 },
         { "nested 10000 deep", document (info ("1") + nested (10000)), -1 },
