@@ -100,9 +100,9 @@ bool isParsedAsName (juce::juce_wchar c)
 }
 
 /**
-    A strict reader of the markup: well-formed XML of elements, attributes, text, comments and CDATA,
-    with processing instructions only outside the root, nested at most PresetFile::maximumDepth
-    deep, nothing else. The
+    A strict reader of the markup: well-formed XML of elements, attributes, text, comments, CDATA
+    and processing instructions (inside an element only before a tag), nested at most
+    PresetFile::maximumDepth deep, nothing else. The
     framework's parser recovers from errors in ways that turn text into markup and asserts on names
     the XML rules refuse; a document this reader accepts is read by it as written.
 */
@@ -264,11 +264,16 @@ private:
                 if (! skipPast ("]]>", 9))
                     return false;
             }
-            else if (startsWith ("<!") || startsWith ("<?"))
+            else if (startsWith ("<?"))
             {
-                // DOCTYPE, ENTITY and the like; and instructions, which the framework's parser
-                // never gets past when text follows them inside an element.
-                return false;
+                // The framework's parser never gets past an instruction inside an element that text
+                // follows; one before a tag it reads.
+                if (! skipMisc() || *p != '<')
+                    return false;
+            }
+            else if (startsWith ("<!"))
+            {
+                return false; // DOCTYPE, ENTITY and the like
             }
             else if (! element (depth + 1))
             {

@@ -79,9 +79,10 @@ public:
         has its code. */
     static bool userIrListDiffers (const std::vector<UserIrEntry>& entries);
 
-    /** True only for well-formed XML of elements, attributes, text, comments and CDATA (processing
-        instructions only outside the root, no DOCTYPE or other declaration, no encoding but UTF),
-        with names the XML rules allow and elements nested at most maximumDepth deep. */
+    /** True only for well-formed XML of elements, attributes, text, comments, CDATA and
+        processing instructions (inside an element only before a tag; no DOCTYPE or other
+        declaration, no encoding but UTF), with names the XML rules allow and elements nested at
+        most maximumDepth deep. */
     static bool markupIsSafe (const juce::String& text);
 
 private:

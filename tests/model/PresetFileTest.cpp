@@ -312,6 +312,8 @@ TEST_F (PresetFileTest, TheReaderTakesOnlyDocumentsOfEitherShape)
         // The parser would go round for ever over text after an instruction inside an element.
         { "an instruction inside an element",
           document (info ("1") + presetElement ("5")).replace ("<presets ", "<?x y?>text<presets "), -1 },
+        { "an instruction before a tag inside an element",
+          document (info ("1") + presetElement ("5")).replace ("<presets ", "<?x y?> <presets "), 0 },
         { "a closing tag that closes another element",
           document (info ("1") + presetElement ("5")).replace ("</Strovane>", "</Strovan>"), -1 },
         { "a leading digit inside a quoted value is no name",
