@@ -17,8 +17,8 @@ GeneralSettings::~GeneralSettings() = default;
 void GeneralSettings::resized()
 {
     viewport.setBounds (getLocalBounds());
-    const auto stored = ConstVar::getInstance()->getUiScale();
-    const auto s = stored < 0.3f ? 1.0f : stored;
+    // The stored scale comes back as 1.0 when it is below the smallest one.
+    const auto s = ConstVar::getInstance()->getUiScale();
     content->setBounds (0, 0, getWidth() - viewport.getScrollBarThickness() - 10,
                         (int) ((float) GeneralSettingContent::designHeight * s));
 }

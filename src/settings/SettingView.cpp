@@ -2,15 +2,6 @@
 
 #include "foundation/ConstVar.h"
 
-namespace
-{
-float layoutScale()
-{
-    const auto s = ConstVar::getInstance()->getUiScale();
-    return s < 0.3f ? 1.0f : s;
-}
-} // namespace
-
 SettingView::SettingView()
 {
     for (int i = 0; i < numberOfPages; ++i)
@@ -62,7 +53,8 @@ void SettingView::paint (juce::Graphics& g)
 void SettingView::resized()
 {
     // The pages reach 8 x s beyond the right edge; the window clips them.
-    const auto bounds = juce::Rectangle<int> ((int) (8.0f * layoutScale()), 0, getWidth(), getHeight());
+    const auto bounds = juce::Rectangle<int> ((int) (8.0f * ConstVar::getInstance()->getUiScale()), 0,
+                                              getWidth(), getHeight());
     for (int i = 0; i < numberOfPages; ++i)
         getPage (i)->setBounds (bounds);
 }

@@ -2,15 +2,6 @@
 
 #include "foundation/ConstVar.h"
 
-namespace
-{
-float layoutScale()
-{
-    const auto s = ConstVar::getInstance()->getUiScale();
-    return s < 0.3f ? 1.0f : s;
-}
-} // namespace
-
 UpdateFirmware::UpdateFirmware()
 {
     content = new UpdateFirmwareContent();
@@ -28,7 +19,7 @@ void UpdateFirmware::setFirmwareUpdateCallback (std::function<void()> callback)
 
 int UpdateFirmware::contentHeight()
 {
-    return (int) (layoutScale() * 404.0f * 861.0f / 808.0f);
+    return (int) (ConstVar::getInstance()->getUiScale() * 404.0f * 861.0f / 808.0f);
 }
 
 void UpdateFirmware::resized()

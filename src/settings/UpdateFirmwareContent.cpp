@@ -10,12 +10,6 @@
 
 namespace
 {
-float layoutScale()
-{
-    const auto s = ConstVar::getInstance()->getUiScale();
-    return s < 0.3f ? 1.0f : s;
-}
-
 void storeSetting (const char* key, const juce::String& value)
 {
     auto settings = openSettings();
@@ -181,7 +175,7 @@ void UpdateFirmwareContent::tellWrongPath()
 
 void UpdateFirmwareContent::resized()
 {
-    const auto s = layoutScale();
+    const auto s = ConstVar::getInstance()->getUiScale();
     const auto w = (float) getWidth();
     fileBox.setBounds ((int) ((w - 380.0f * s) * 0.5f - 10.0f * s), (int) (57.0f * s), (int) (380.0f * s),
                        (int) (30.0f * s));
